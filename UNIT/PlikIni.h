@@ -13,6 +13,7 @@ public:
     const QString& Sciezka() const { return FSciezka; }
 
     bool KluczIstnieje(const std::string& sekcja, const std::string& klucz) const;
+    bool SekcjaIstnieje(const std::string& sekcja) const;
     std::string CzytajStr(const std::string& sekcja, const std::string& klucz, const std::string& domyslna) const;
     // A value that is not a decimal integer (hex "0x.." accepted) gives the default.
     int32_t CzytajInt(const std::string& sekcja, const std::string& klucz, int32_t domyslna) const;
@@ -23,6 +24,8 @@ public:
     void ZapiszStr(const std::string& sekcja, const std::string& klucz, const std::string& wartosc);
     void ZapiszInt(const std::string& sekcja, const std::string& klucz, int32_t wartosc);
     void ZapiszBool(const std::string& sekcja, const std::string& klucz, bool wartosc);
+    // Appends the section, empty, when it is missing (the file is created if need be).
+    void DodajSekcje(const std::string& sekcja);
 
     // The whole text of the file, every line followed by CR LF (empty when missing);
     // raises EFOpenError when it exists but cannot be read.
