@@ -287,6 +287,7 @@ void TfrmMerkonZdalne::ZbudujKontrolki()
 
 void TfrmMerkonZdalne::FormCreate()
 {
+    TSynchroZWatkiemGlownym::Wznow();
     // 1. Listener and its handlers.
     tcpServer = std::make_unique<TSerwerTcp>();
     tcpServer->OnConnect = [this](TKontekstPolaczenia& k) { tcpServerConnect(k); };
