@@ -165,8 +165,7 @@ void TfrmMerkonZdalne::ZbudujKontrolki()
     setWindowTitle(QStringLiteral("Wirmax"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    resize(I_PROJEKT_SZEROKOSC, I_PROJEKT_WYSOKOSC);
-    move(I_PROJEKT_LEWO, I_PROJEKT_GORA);
+    setGeometry(I_PROJEKT_LEWO, I_PROJEKT_GORA, I_PROJEKT_SZEROKOSC, I_PROJEKT_WYSOKOSC);
     setWindowIcon(ImageList1());
 
     auto* srodek = new QWidget(this);
@@ -1147,10 +1146,14 @@ void TfrmMerkonZdalne::UstawieniaWczytaj()
     if (podtrzymywanie_polaczenia_z_drukarka_po_czasie_bezczynnosci_sek > 0)
         zwalnianie_sterownika_po_czasie_bezczynnosci_sek = 0;
 
-    resize(width(), ini.CzytajInt(S_INI_SEKCJA_OKNO, S_INI_OKNO_Wysokosc, height()));
-    resize(ini.CzytajInt(S_INI_SEKCJA_OKNO, S_INI_OKNO_Szerokosc, width()), height());
-    move(ini.CzytajInt(S_INI_SEKCJA_OKNO, S_INI_OKNO_Lewo, x()), y());
-    move(x(), ini.CzytajInt(S_INI_SEKCJA_OKNO, S_INI_OKNO_Gora, y()));
+    // Placement as the client geometry, so what is saved reads back the same on
+    // every platform, whatever frame the window system adds.
+    QRect g = geometry();
+    g.setHeight(ini.CzytajInt(S_INI_SEKCJA_OKNO, S_INI_OKNO_Wysokosc, g.height()));
+    g.setWidth(ini.CzytajInt(S_INI_SEKCJA_OKNO, S_INI_OKNO_Szerokosc, g.width()));
+    g.moveLeft(ini.CzytajInt(S_INI_SEKCJA_OKNO, S_INI_OKNO_Lewo, g.x()));
+    g.moveTop(ini.CzytajInt(S_INI_SEKCJA_OKNO, S_INI_OKNO_Gora, g.y()));
+    setGeometry(g);
     cbNaWierzchu->setChecked(ini.CzytajBool(S_INI_SEKCJA_OKNO, S_INI_OKNO_NaWierzchu, cbNaWierzchu->isChecked()));
     OdswiezStylFormy();
     FProtokol->LogujSzczeg("UstawieniaWczytaj koniec");
@@ -1159,10 +1162,11 @@ void TfrmMerkonZdalne::UstawieniaWczytaj()
 void TfrmMerkonZdalne::UstawieniaZapisz()
 {
     TPlikIni ini(FSciezkaPlikuINI);
-    ini.ZapiszInt(S_INI_SEKCJA_OKNO, S_INI_OKNO_Wysokosc, height());
-    ini.ZapiszInt(S_INI_SEKCJA_OKNO, S_INI_OKNO_Szerokosc, width());
-    ini.ZapiszInt(S_INI_SEKCJA_OKNO, S_INI_OKNO_Lewo, x());
-    ini.ZapiszInt(S_INI_SEKCJA_OKNO, S_INI_OKNO_Gora, y());
+    const QRect g = geometry();
+    ini.ZapiszInt(S_INI_SEKCJA_OKNO, S_INI_OKNO_Wysokosc, g.height());
+    ini.ZapiszInt(S_INI_SEKCJA_OKNO, S_INI_OKNO_Szerokosc, g.width());
+    ini.ZapiszInt(S_INI_SEKCJA_OKNO, S_INI_OKNO_Lewo, g.x());
+    ini.ZapiszInt(S_INI_SEKCJA_OKNO, S_INI_OKNO_Gora, g.y());
     ini.ZapiszBool(S_INI_SEKCJA_OKNO, S_INI_OKNO_NaWierzchu, cbNaWierzchu->isChecked());
 }
 

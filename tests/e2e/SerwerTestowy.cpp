@@ -132,8 +132,14 @@ bool SerwerTestowy::Uruchom(int ms)
     QFile ini(FKatalog + "/Wirmax.ini");
     ini.open(QIODevice::WriteOnly);
     std::string tekst = FIni;
-    if (tekst.find("NUMER_PORTU_TCP_IP") == std::string::npos)
-        tekst = "[OGOLNE]\r\nNUMER_PORTU_TCP_IP=" + std::to_string(FPort) + "\r\n" + tekst;
+    if (tekst.find("NUMER_PORTU_TCP_IP") == std::string::npos) {
+        const std::string port = "NUMER_PORTU_TCP_IP=" + std::to_string(FPort) + "\r\n";
+        const size_t ogolne = tekst.find("[OGOLNE]\r\n");
+        if (ogolne != std::string::npos)
+            tekst.insert(ogolne + 10, port);
+        else
+            tekst = "[OGOLNE]\r\n" + port + tekst;
+    }
     ini.write(tekst.data(), qint64(tekst.size()));
     ini.close();
     if (!FMerkonIni.empty()) {
