@@ -682,10 +682,30 @@ void TfrmMerkonZdalne::tcpServerExecute(TKontekstPolaczenia& AContext)
             PostujSzczeg("zatrzymano timery", ip, port);
             FListaZadanZWatkowIndyDoGlownego->DodajZadanie(guid_zadania, Msg);
             PostujSzczeg(PL("dodano zadanie do kolejki dla wątku głównego"), ip, port);
+            std::exception_ptr blad_przebiegu;
             {
                 std::lock_guard<std::recursive_mutex> blokada(*FSekcjaKrytycznaWatkuGlownego);
                 PostujSzczeg(PL("podniesiono sekcję krytyczną wątku głownego"), ip, port);
-                TSynchroZWatkiemGlownym::SynchronizeMethod([this] { FProtokol->MerkonZdekodujIWykonajSekwecje(); });
+                try {
+                    TSynchroZWatkiemGlownym::SynchronizeMethod(
+                        [this] { FProtokol->MerkonZdekodujIWykonajSekwecje(); });
+                } catch (const EConnClosedGracefully&) {
+                    throw;
+                } catch (...) {
+                    blad_przebiegu = std::current_exception();
+                }
+            }
+            // The run may have executed another connection's task, so a failed run
+            // is recorded here but this connection still collects its own answer
+            // (an end marker stands in for it when its own task failed).
+            if (blad_przebiegu) {
+                try {
+                    std::rethrow_exception(blad_przebiegu);
+                } catch (const Exception& e) {
+                    ZapiszWyjatekDoLogu(ip, port, e);
+                } catch (const std::exception& e) {
+                    ZapiszWyjatekDoLogu(ip, port, Exception(KomunikatBledu(e)));
+                }
             }
             int32_t numer_odpowiedzi = 1;
             bool czy_ostatnia = false, czy_bez_linii = false;

@@ -172,3 +172,25 @@ TEST(PolaczeniaCzasOdczytu, BezczynnePolaczenieZamykaPoCzasieOdczytu)
     EXPECT_TRUE(drugi.CzyZamknietyPrzezSerwer(3000)); // an incomplete line counts as nothing read
     EXPECT_EQ(Odpowiedz(s, "\tB\tNF\tmkTestujPolaczenieZWirmax\t\tRS\t\t"), "\tRS\tB\t0\t");
 }
+
+TEST_F(Polaczenia, NieudanyPrzebiegCudzegoZadaniaNieGubiOdpowiedzi)
+{
+    // A run takes the oldest task, which may belong to another connection: when
+    // that task fails, its owner gets no line and every other request still gets
+    // its own answer.
+    constexpr int N = 40;
+    std::vector<std::unique_ptr<Klient>> klienci;
+    for (int i = 0; i < N; ++i) klienci.push_back(std::make_unique<Klient>(s.Port()));
+    for (int runda = 0; runda < 3; ++runda) {
+        for (int i = 0; i < N; ++i) {
+            if (i % 2) klienci[size_t(i)]->WyslijLinie("\tZ\tNF\tmkNieMaTakiej\t\tRS\t\t");
+            klienci[size_t(i)]->WyslijLinie("\tK" + std::to_string(i) + "\tNF\tmkTestujPolaczenieZWirmax\t\tRS\t\t");
+        }
+        for (int i = 0; i < N; ++i) {
+            std::string l;
+            ASSERT_TRUE(klienci[size_t(i)]->CzytajLinie(l, 20000)) << "klient " << i << " runda " << runda;
+            EXPECT_EQ(l, "\tRS\tK" + std::to_string(i) + "\t0\t");
+        }
+    }
+    ASSERT_TRUE(Czekaj([&] { return s.IloscWpisowBledow() == 3 * N / 2; }, 10000)) << s.IloscWpisowBledow();
+}
