@@ -3,7 +3,6 @@
 #include "Blad.h"
 #include "NarzedziaTekstu.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -129,7 +128,6 @@ bool LiczbaNaReal(const Liczba& l, double& wynik)
     }
     // Digits and exponent only, so the C library's locale cannot interfere.
     const std::string t = (l.ujemna ? "-" : "") + l.cyfry + "e" + std::to_string(l.wykladnik);
-    errno = 0;
     const double w = std::strtod(t.c_str(), nullptr);
     if (std::isinf(w)) return false;
     wynik = w;

@@ -108,6 +108,10 @@ TEST_F(LogTest, BrakKataloguToBladUtworzeniaIBrakPliku)
     }
     EXPECT_THROW(log.Loguj("b"), EFCreateError); // stays usable, fails again
     EXPECT_TRUE(ZawartoscKatalogu(kat.path()).isEmpty());
+
+    // Something that exists but cannot be opened for appending.
+    ASSERT_TRUE(QDir(kat.path()).mkdir("katalog.txt"));
+    EXPECT_THROW(TLogTekstowy(kat.filePath("katalog.txt"), false, false).Loguj("a"), EFOpenError);
 }
 
 // ---------------------------------------------------------------- WersjaPliku
