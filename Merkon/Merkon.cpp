@@ -73,11 +73,13 @@ void ZapiszBlad(std::string klasa, std::string komunikat)
 
 // Runs one call under the lock with a fresh error channel; an exception becomes
 // the channel's content and a result code, since nothing may cross the C boundary.
-template <typename F>
-int32_t Wywolaj(F&& f)
+// mkOpisBledu leaves the channel as it is: the host may ask for the description
+// of a failed call's code before it asks the channel about that call.
+template <typename F> int32_t Wywolaj(F&& f, bool czysc_kanal = true)
 {
     std::lock_guard<std::mutex> blokada(g_blokada);
-    g_blad = TKanalBledu();
+    if (czysc_kanal)
+        g_blad = TKanalBledu();
     try {
         return f();
     }
@@ -104,7 +106,8 @@ extern "C" {
 MK_API int32_t mkPobierzWyjatek(MkTekstRef* klasa, MkTekstRef* komunikat)
 {
     std::lock_guard<std::mutex> blokada(g_blokada);
-    if (!g_blad.jest) return 0;
+    if (!g_blad.jest)
+        return 0;
     const TKanalBledu blad = std::move(g_blad);
     g_blad = TKanalBledu();
     try {
@@ -209,13 +212,15 @@ MK_API int32_t mkOtworzSzuflade(int32_t numer)
 
 MK_API void mkOpisBledu(MkTekstRef* opis, int32_t kod)
 {
-    Wywolaj([&] {
-        if (opis && opis->ustaw) {
-            const std::string tekst = g_drukarka.OpisBledu(kod);
-            opis->ustaw(opis->kontekst, tekst.data(), static_cast<int32_t>(tekst.size()));
-        }
-        return MK_OK;
-    });
+    Wywolaj(
+        [&] {
+            if (opis && opis->ustaw) {
+                const std::string tekst = g_drukarka.OpisBledu(kod);
+                opis->ustaw(opis->kontekst, tekst.data(), static_cast<int32_t>(tekst.size()));
+            }
+            return MK_OK;
+        },
+        false);
 }
 
 MK_API int32_t mkWyswietlNapisNaWyswietlaczu(const char* napis)

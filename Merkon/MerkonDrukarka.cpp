@@ -34,16 +34,22 @@ const std::array<int32_t, LICZBA_STAWEK> STAWKI_DOMYSLNE = {2300, 800, 500, 0, S
 std::string Przytnij(std::string_view s)
 {
     size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+    while (b < e && static_cast<unsigned char>(s[b]) <= 32)
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
+        --e;
     return std::string(s.substr(b, e - b));
 }
 
 // The state file trims values when read back: texts whose blanks matter are kept in quotes.
-std::string Cytuj(const std::string& s) { return "\"" + s + "\""; }
+std::string Cytuj(const std::string& s)
+{
+    return "\"" + s + "\"";
+}
 std::string Odcytuj(const std::string& s)
 {
-    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"')
+        return s.substr(1, s.size() - 2);
     return s;
 }
 
@@ -51,7 +57,8 @@ std::string Odcytuj(const std::string& s)
 std::string BezZnakowSterujacych(std::string s)
 {
     for (char& c : s)
-        if (static_cast<unsigned char>(c) < 32) c = ' ';
+        if (static_cast<unsigned char>(c) < 32)
+            c = ' ';
     return s;
 }
 
@@ -60,16 +67,22 @@ int64_t CzytajLiczbe(const TIniPamiec& ini, const std::string& sekcja, const std
     const std::string s = Przytnij(ini.Czytaj(sekcja, klucz, std::string()));
     int64_t wynik = 0;
     auto [koniec, blad] = std::from_chars(s.data(), s.data() + s.size(), wynik);
-    if (s.empty() || blad != std::errc() || koniec != s.data() + s.size()) return domyslna;
+    if (s.empty() || blad != std::errc() || koniec != s.data() + s.size())
+        return domyslna;
     return wynik;
 }
 
-std::string LiteraStawki(int litera) { return std::string(1, static_cast<char>('A' + litera)); }
+std::string LiteraStawki(int litera)
+{
+    return std::string(1, static_cast<char>('A' + litera));
+}
 
 std::string StawkaDoStanu(int32_t setne)
 {
-    if (setne == STAWKA_ZW) return "ZW";
-    if (setne == STAWKA_NIEAKTYWNA) return "NIEAKTYWNA";
+    if (setne == STAWKA_ZW)
+        return "ZW";
+    if (setne == STAWKA_NIEAKTYWNA)
+        return "NIEAKTYWNA";
     return KwotaNaTekst(setne);
 }
 
@@ -88,10 +101,14 @@ bool StawkaZeStanu(const std::string& s, int32_t& setne)
 }
 
 // A goods entry "A|name": the name may hold any character but a line break.
-std::string TowarDoStanu(const TTowar& t) { return LiteraStawki(t.litera) + "|" + t.nazwa; }
+std::string TowarDoStanu(const TTowar& t)
+{
+    return LiteraStawki(t.litera) + "|" + t.nazwa;
+}
 bool TowarZeStanu(const std::string& s, TTowar& t)
 {
-    if (s.size() < 3 || s[1] != '|' || s[0] < 'A' || s[0] >= 'A' + LICZBA_STAWEK) return false;
+    if (s.size() < 3 || s[1] != '|' || s[0] < 'A' || s[0] >= 'A' + LICZBA_STAWEK)
+        return false;
     t.litera = s[0] - 'A';
     t.nazwa = s.substr(2);
     return true;
@@ -105,7 +122,8 @@ bool RowneNazwyTowarow(const std::string& a, const std::string& b)
 const TTowar* ZnajdzTowar(const std::vector<TTowar>& towary, const std::string& nazwa)
 {
     for (const TTowar& t : towary)
-        if (RowneNazwyTowarow(t.nazwa, nazwa)) return &t;
+        if (RowneNazwyTowarow(t.nazwa, nazwa))
+            return &t;
     return nullptr;
 }
 
@@ -117,17 +135,24 @@ std::string DataCzasNaTekst(const QDateTime& czas)
 // Days since 30 December 1899 with the time as the fraction.
 double NaDniOd1899(const QDateTime& czas)
 {
-    return static_cast<double>(QDate(1899, 12, 30).daysTo(czas.date())) + czas.time().msecsSinceStartOfDay() / 86400000.0;
+    return static_cast<double>(QDate(1899, 12, 30).daysTo(czas.date())) +
+           czas.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
-std::string Kreska() { return std::string(SZEROKOSC_WYDRUKU, '-'); }
+std::string Kreska()
+{
+    return std::string(SZEROKOSC_WYDRUKU, '-');
+}
 
 void UstawTekst(MkTekstRef* ref, const std::string& tekst)
 {
     ref->ustaw(ref->kontekst, tekst.data(), static_cast<int32_t>(tekst.size()));
 }
 
-bool RefPoprawny(const MkTekstRef* ref) { return ref && ref->ustaw; }
+bool RefPoprawny(const MkTekstRef* ref)
+{
+    return ref && ref->ustaw;
+}
 
 bool ZnakBase64(char c)
 {
@@ -142,23 +167,30 @@ bool DekodujBase64(const char16_t* tekst, QByteArray& dane)
     std::string s;
     for (const char16_t* w = tekst; *w; ++w) {
         const char16_t c = *w;
-        if (c == u' ' || c == u'\r' || c == u'\n' || c == u'\t') continue;
-        if (c > 127 || s.size() >= maks_znakow) return false;
+        if (c == u' ' || c == u'\r' || c == u'\n' || c == u'\t')
+            continue;
+        if (c > 127 || s.size() >= maks_znakow)
+            return false;
         s.push_back(static_cast<char>(c));
     }
-    if (s.empty() || s.size() % 4 != 0) return false;
+    if (s.empty() || s.size() % 4 != 0)
+        return false;
     size_t dopelnienie = 0;
-    while (dopelnienie < 2 && s[s.size() - 1 - dopelnienie] == '=') ++dopelnienie;
+    while (dopelnienie < 2 && s[s.size() - 1 - dopelnienie] == '=')
+        ++dopelnienie;
     for (size_t i = 0; i < s.size() - dopelnienie; ++i)
-        if (!ZnakBase64(s[i])) return false;
+        if (!ZnakBase64(s[i]))
+            return false;
     dane = QByteArray::fromBase64(QByteArray::fromStdString(s));
     return !dane.isEmpty();
 }
 
 std::string RodzajGrafiki(const QByteArray& dane)
 {
-    if (dane.startsWith("\x89PNG")) return "PNG";
-    if (dane.startsWith("BM")) return "BMP";
+    if (dane.startsWith("\x89PNG"))
+        return "PNG";
+    if (dane.startsWith("BM"))
+        return "BMP";
     return PL("dane binarne");
 }
 
@@ -227,7 +259,8 @@ void TDrukarka::CzytajStan()
     for (int l = 0; l < LICZBA_STAWEK; ++l) {
         const size_t i = static_cast<size_t>(l);
         int32_t setne = 0;
-        if (StawkaZeStanu(Przytnij(ini.Czytaj("STAWKI", LiteraStawki(l), std::string())), setne)) s.stawki[i] = setne;
+        if (StawkaZeStanu(Przytnij(ini.Czytaj("STAWKI", LiteraStawki(l), std::string())), setne))
+            s.stawki[i] = setne;
         s.sumy_dobowe[i] = CzytajLiczbe(ini, "SUMY_DOBOWE", LiteraStawki(l), 0);
         s.sumy_narastajace[i] = CzytajLiczbe(ini, "SUMY_NARASTAJACE", LiteraStawki(l), 0);
     }
@@ -238,15 +271,18 @@ void TDrukarka::CzytajStan()
     s.wyswietlacz_tekst = Odcytuj(ini.Czytaj("WYSWIETLACZ", "Tekst", std::string()));
     for (int g = 0; g < MK_LICZBA_GRAFIK; ++g) {
         const std::string b64 = ini.Czytaj("GRAFIKI", "Grafika" + std::to_string(g), std::string());
-        if (!b64.empty()) s.grafiki[g] = b64;
+        if (!b64.empty())
+            s.grafiki[g] = b64;
     }
     for (const std::string& klucz : ini.Klucze("TOWARY")) {
         TTowar t;
-        if (TowarZeStanu(ini.Czytaj("TOWARY", klucz, std::string()), t)) s.towary.push_back(t);
+        if (TowarZeStanu(ini.Czytaj("TOWARY", klucz, std::string()), t))
+            s.towary.push_back(t);
     }
     for (const std::string& klucz : ini.Klucze("TOWARY_ZABLOKOWANE")) {
         TTowar t;
-        if (TowarZeStanu(ini.Czytaj("TOWARY_ZABLOKOWANE", klucz, std::string()), t)) s.towary_zablokowane.push_back(t);
+        if (TowarZeStanu(ini.Czytaj("TOWARY_ZABLOKOWANE", klucz, std::string()), t))
+            s.towary_zablokowane.push_back(t);
     }
     for (const std::string& klucz : ini.Klucze("OSTATNI_DOKUMENT"))
         s.ostatni_dokument.push_back(Odcytuj(ini.Czytaj("OSTATNI_DOKUMENT", klucz, std::string())));
@@ -278,8 +314,10 @@ void TDrukarka::ZapiszStan() const
     ini.Zapisz("WYSWIETLACZ", "Tekst", Cytuj(s.wyswietlacz_tekst));
     ini.Zapisz("OBSLUGA", "NumerStanowiska", s.stanowisko);
     ini.Zapisz("OBSLUGA", "KodObslugujacego", s.kod_obslugujacego);
-    for (const auto& [slot, b64] : s.grafiki) ini.Zapisz("GRAFIKI", "Grafika" + std::to_string(slot), b64);
-    for (size_t i = 0; i < s.towary.size(); ++i) ini.Zapisz("TOWARY", "T" + std::to_string(i + 1), TowarDoStanu(s.towary[i]));
+    for (const auto& [slot, b64] : s.grafiki)
+        ini.Zapisz("GRAFIKI", "Grafika" + std::to_string(slot), b64);
+    for (size_t i = 0; i < s.towary.size(); ++i)
+        ini.Zapisz("TOWARY", "T" + std::to_string(i + 1), TowarDoStanu(s.towary[i]));
     for (size_t i = 0; i < s.towary_zablokowane.size(); ++i)
         ini.Zapisz("TOWARY_ZABLOKOWANE", "T" + std::to_string(i + 1), TowarDoStanu(s.towary_zablokowane[i]));
     for (size_t i = 0; i < s.ostatni_dokument.size(); ++i)
@@ -295,7 +333,8 @@ QDateTime TDrukarka::Zegar() const
 void TDrukarka::Drukuj(const std::vector<std::string>& linie, bool zapamietaj)
 {
     std::string tekst;
-    for (const std::string& l : linie) tekst += l + "\r\n";
+    for (const std::string& l : linie)
+        tekst += l + "\r\n";
     tekst += "\r\n"; // a blank line between printouts, as where the paper is torn off
     QFile rolka(Plik(PLIK_ROLKI));
     // The roll only grows: appended, never rewritten, like paper coming out of the printer.
@@ -306,7 +345,8 @@ void TDrukarka::Drukuj(const std::vector<std::string>& linie, bool zapamietaj)
         !rolka.flush())
         throw EInOutError(PL("Nie można zapisać pliku rolki papieru \"") + Win1250::zQString(rolka.fileName()) +
                           "\". " + Win1250::zQString(rolka.errorString()));
-    if (zapamietaj) FStan.ostatni_dokument = linie;
+    if (zapamietaj)
+        FStan.ostatni_dokument = linie;
 }
 
 std::vector<std::string> TDrukarka::Naglowek(const std::string& tytul, const std::string& prawa) const
@@ -316,15 +356,20 @@ std::vector<std::string> TDrukarka::Naglowek(const std::string& tytul, const std
 
 int32_t TDrukarka::Gotowa(bool wydruk)
 {
-    if (!FZaladowany) return MK_BLAD_STEROWNIK_NIE_ZALADOWANY;
-    if (FKonf.opoznienie_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(FKonf.opoznienie_ms));
+    if (!FZaladowany)
+        return MK_BLAD_STEROWNIK_NIE_ZALADOWANY;
+    if (FKonf.opoznienie_ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(FKonf.opoznienie_ms));
     if (!FPortOtwarty) {
         // a port closed by mkZamknijPort is opened again by the next command
-        if (FKonf.port_zajety) throw EComPort("Unable to open com port " + FKonf.port);
+        if (FKonf.port_zajety)
+            throw EComPort("Unable to open com port " + FKonf.port);
         FPortOtwarty = true;
     }
-    if (FKonf.drukarka_wylaczona || FZdalnieWylaczona) return MK_BLAD_DRUKARKA_NIE_ODPOWIADA;
-    if (wydruk && FKonf.brak_papieru) return MK_BLAD_BRAK_PAPIERU;
+    if (FKonf.drukarka_wylaczona || FZdalnieWylaczona)
+        return MK_BLAD_DRUKARKA_NIE_ODPOWIADA;
+    if (wydruk && FKonf.brak_papieru)
+        return MK_BLAD_BRAK_PAPIERU;
     return MK_OK;
 }
 
@@ -333,13 +378,15 @@ int32_t TDrukarka::Gotowa(bool wydruk)
 
 int32_t TDrukarka::Zaladuj(const char16_t* katalog)
 {
-    if (!katalog || !*katalog) return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
+    if (!katalog || !*katalog)
+        return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
     QString sciezka = QString::fromUtf16(katalog);
 #ifndef _WIN32
     sciezka.replace(QLatin1Char('\\'), QLatin1Char('/')); // "PANTOREL\" written the Windows way
 #endif
     sciezka = QDir::fromNativeSeparators(sciezka);
-    if (!sciezka.endsWith(QLatin1Char('/'))) sciezka += QLatin1Char('/');
+    if (!sciezka.endsWith(QLatin1Char('/')))
+        sciezka += QLatin1Char('/');
     FZaladowany = false;
     FKatalog = sciezka;
     if (!QDir().mkpath(FKatalog))
@@ -347,7 +394,8 @@ int32_t TDrukarka::Zaladuj(const char16_t* katalog)
     CzytajKonfiguracje();
     FZdalnieWylaczona = false;
     FPortOtwarty = false;
-    if (FKonf.port_zajety) throw EComPort("Unable to open com port " + FKonf.port);
+    if (FKonf.port_zajety)
+        throw EComPort("Unable to open com port " + FKonf.port);
     FPortOtwarty = true;
     CzytajStan();
     ZapiszStan();
@@ -357,7 +405,8 @@ int32_t TDrukarka::Zaladuj(const char16_t* katalog)
 
 int32_t TDrukarka::Zwolnij()
 {
-    if (!FZaladowany) return MK_BLAD_STEROWNIK_NIE_ZALADOWANY;
+    if (!FZaladowany)
+        return MK_BLAD_STEROWNIK_NIE_ZALADOWANY;
     FZaladowany = false;
     FPortOtwarty = false;
     return MK_OK;
@@ -365,29 +414,34 @@ int32_t TDrukarka::Zwolnij()
 
 void TDrukarka::ZamknijPort()
 {
-    if (FZaladowany) FPortOtwarty = false;
+    if (FZaladowany)
+        FPortOtwarty = false;
 }
 
 int32_t TDrukarka::InicjujPort()
 {
-    if (!FZaladowany) return MK_BLAD_STEROWNIK_NIE_ZALADOWANY;
+    if (!FZaladowany)
+        return MK_BLAD_STEROWNIK_NIE_ZALADOWANY;
     CzytajKonfiguracje();
     FPortOtwarty = false;
-    if (FKonf.port_zajety) throw EComPort("Unable to open com port " + FKonf.port);
+    if (FKonf.port_zajety)
+        throw EComPort("Unable to open com port " + FKonf.port);
     FPortOtwarty = true;
     return MK_OK;
 }
 
 int32_t TDrukarka::Opcje()
 {
-    if (!FZaladowany) return MK_BLAD_STEROWNIK_NIE_ZALADOWANY;
+    if (!FZaladowany)
+        return MK_BLAD_STEROWNIK_NIE_ZALADOWANY;
     CzytajKonfiguracje();
     return MK_OK;
 }
 
 bool TDrukarka::Opcje2()
 {
-    if (!FKatalog.isEmpty()) CzytajKonfiguracje();
+    if (!FKatalog.isEmpty())
+        CzytajKonfiguracje();
     return true;
 }
 
@@ -435,8 +489,10 @@ std::string TDrukarka::OpisBledu(int32_t kod) const
 
 int32_t TDrukarka::PonowDrukowanie()
 {
-    if (int32_t k = Gotowa(true)) return k;
-    if (FStan.ostatni_dokument.empty()) return MK_BLAD_BRAK_DOKUMENTU;
+    if (int32_t k = Gotowa(true))
+        return k;
+    if (FStan.ostatni_dokument.empty())
+        return MK_BLAD_BRAK_DOKUMENTU;
     std::vector<std::string> linie = {Wysrodkuj("*** KOPIA ***")};
     linie.insert(linie.end(), FStan.ostatni_dokument.begin(), FStan.ostatni_dokument.end());
     linie.push_back(Wysrodkuj(PL("*** KOPIA - NIEFISKALNY ***")));
@@ -446,7 +502,8 @@ int32_t TDrukarka::PonowDrukowanie()
 
 int32_t TDrukarka::AnulujParagon()
 {
-    if (int32_t k = Gotowa(true)) return k;
+    if (int32_t k = Gotowa(true))
+        return k;
     std::vector<std::string> linie = Naglowek(PL("PARAGON ANULOWANY"), "");
     linie.push_back(DoPrawej(PL("Kasa: ") + FStan.stanowisko, PL("Kasjer: ") + FStan.kod_obslugujacego));
     linie.push_back(Wysrodkuj(FKonf.numer_unikatowy));
@@ -487,23 +544,28 @@ int32_t TDrukarka::WykonajRaport()
 
 int32_t TDrukarka::RaportDobowy()
 {
-    if (int32_t k = Gotowa(true)) return k;
+    if (int32_t k = Gotowa(true))
+        return k;
     return WykonajRaport();
 }
 
 int32_t TDrukarka::WykonajRaportDobowy(double data)
 {
-    if (int32_t k = Gotowa(true)) return k;
-    if (!std::isfinite(data) || data < 0 || data > 2958466) return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
+    if (int32_t k = Gotowa(true))
+        return k;
+    if (!std::isfinite(data) || data < 0 || data > 2958466)
+        return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
     // The report closes the printer's current day: a date of another day is refused.
     const int64_t dzien_drukarki = static_cast<int64_t>(std::floor(NaDniOd1899(Zegar())));
-    if (static_cast<int64_t>(std::floor(data)) != dzien_drukarki) return MK_BLAD_DATA_POZA_TOLERANCJA;
+    if (static_cast<int64_t>(std::floor(data)) != dzien_drukarki)
+        return MK_BLAD_DATA_POZA_TOLERANCJA;
     return WykonajRaport();
 }
 
 int32_t TDrukarka::RaportOkresowy()
 {
-    if (int32_t k = Gotowa(true)) return k;
+    if (int32_t k = Gotowa(true))
+        return k;
     std::vector<std::string> linie = Naglowek(PL("RAPORT FISKALNY OKRESOWY"), "");
     linie.push_back(DoPrawej(PL("Raporty dobowe"), "1 - " + std::to_string(FStan.numer_raportu_dobowego)));
     int64_t sprzedaz = 0, podatek = 0;
@@ -527,10 +589,13 @@ int32_t TDrukarka::RaportOkresowy()
 
 int32_t TDrukarka::DrukujTowaryZablokowane()
 {
-    if (int32_t k = Gotowa(true)) return k;
+    if (int32_t k = Gotowa(true))
+        return k;
     std::vector<std::string> linie = Naglowek(PL("TOWARY ZABLOKOWANE"), "");
-    if (FStan.towary_zablokowane.empty()) linie.push_back(PL("Brak towarów zablokowanych."));
-    for (const TTowar& t : FStan.towary_zablokowane) linie.push_back(DoPrawej(t.nazwa, LiteraStawki(t.litera)));
+    if (FStan.towary_zablokowane.empty())
+        linie.push_back(PL("Brak towarów zablokowanych."));
+    for (const TTowar& t : FStan.towary_zablokowane)
+        linie.push_back(DoPrawej(t.nazwa, LiteraStawki(t.litera)));
     linie.push_back(Kreska());
     linie.push_back(Wysrodkuj("NIEFISKALNY"));
     Drukuj(linie, true);
@@ -540,15 +605,18 @@ int32_t TDrukarka::DrukujTowaryZablokowane()
 
 int32_t TDrukarka::WydrukNiefiskalny(const char* tresc)
 {
-    if (int32_t k = Gotowa(true)) return k;
-    if (!tresc) return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
+    if (int32_t k = Gotowa(true))
+        return k;
+    if (!tresc)
+        return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
     std::vector<std::string> linie = {Wysrodkuj(FKonf.typ), Wysrodkuj("NIEFISKALNY"), Kreska()};
     // Lines as the caller broke them (CR LF, or a lone CR or LF); the roll ends each with CR LF.
     std::string linia;
     bool jest_linia = false;
     for (const char* p = tresc; *p; ++p) {
         if (*p == '\r' || *p == '\n') {
-            if (*p == '\r' && p[1] == '\n') ++p;
+            if (*p == '\r' && p[1] == '\n')
+                ++p;
             linie.push_back(linia);
             linia.clear();
             jest_linia = false;
@@ -558,7 +626,8 @@ int32_t TDrukarka::WydrukNiefiskalny(const char* tresc)
             jest_linia = true;
         }
     }
-    if (jest_linia) linie.push_back(linia);
+    if (jest_linia)
+        linie.push_back(linia);
     linie.push_back(Kreska());
     linie.push_back(Wysrodkuj("NIEFISKALNY"));
     Drukuj(linie, true);
@@ -568,24 +637,30 @@ int32_t TDrukarka::WydrukNiefiskalny(const char* tresc)
 
 int32_t TDrukarka::Paragon(const MkDokument* dokument, double data_i_czas, bool sprawdz_date, bool potwierdzenie)
 {
-    if (int32_t k = Gotowa(true)) return k;
+    if (int32_t k = Gotowa(true))
+        return k;
     if (!dokument || !dokument->czytaj || !dokument->sekcje || (potwierdzenie && !dokument->zapisz))
         return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
     TParagon p;
-    if (int32_t k = CzytajParagon(*dokument, FStan.stawki, p)) return k;
+    if (int32_t k = CzytajParagon(*dokument, FStan.stawki, p))
+        return k;
     const QDateTime zegar = Zegar();
     if (sprawdz_date) {
-        if (!std::isfinite(data_i_czas)) return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
+        if (!std::isfinite(data_i_czas))
+            return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
         const double roznica_min = std::fabs(data_i_czas - NaDniOd1899(zegar)) * 24 * 60;
-        if (roznica_min > FKonf.tolerancja_daty_min) return MK_BLAD_DATA_POZA_TOLERANCJA;
+        if (roznica_min > FKonf.tolerancja_daty_min)
+            return MK_BLAD_DATA_POZA_TOLERANCJA;
     }
     // The printer keeps every name it has sold bound to that tax letter; the
     // same name under another letter is refused and listed as blocked.
     std::vector<TTowar> w_paragonie;
     for (const TPozycja& poz : p.pozycje) {
         const TTowar* t = ZnajdzTowar(FStan.towary, poz.nazwa);
-        if (!t) t = ZnajdzTowar(w_paragonie, poz.nazwa);
-        if (!t) w_paragonie.push_back({poz.nazwa, poz.litera});
+        if (!t)
+            t = ZnajdzTowar(w_paragonie, poz.nazwa);
+        if (!t)
+            w_paragonie.push_back({poz.nazwa, poz.litera});
         if (t && t->litera != poz.litera) {
             if (!ZnajdzTowar(FStan.towary_zablokowane, t->nazwa)) {
                 FStan.towary_zablokowane.push_back(*t);
@@ -597,7 +672,8 @@ int32_t TDrukarka::Paragon(const MkDokument* dokument, double data_i_czas, bool 
 
     const int64_t numer = FStan.numer_paragonu + 1;
     std::vector<std::string> linie = Naglowek(PL("PARAGON FISKALNY"), "nr " + std::to_string(numer));
-    if (potwierdzenie) linie.insert(linie.end() - 1, Wysrodkuj(PL("Potwierdzenie sprzedaży")));
+    if (potwierdzenie)
+        linie.insert(linie.end() - 1, Wysrodkuj(PL("Potwierdzenie sprzedaży")));
     std::array<int64_t, LICZBA_STAWEK> sumy{};
     for (const TPozycja& poz : p.pozycje) {
         linie.push_back(poz.nazwa);
@@ -609,7 +685,8 @@ int32_t TDrukarka::Paragon(const MkDokument* dokument, double data_i_czas, bool 
     int64_t podatek = 0;
     for (int l = 0; l < LICZBA_STAWEK; ++l) {
         const size_t i = static_cast<size_t>(l);
-        if (sumy[i] == 0) continue;
+        if (sumy[i] == 0)
+            continue;
         if (FStan.stawki[i] == STAWKA_ZW) {
             linie.push_back(DoPrawej(PL("Sprzedaż zwolniona ") + LiteraStawki(l), KwotaNaTekst(sumy[i])));
             continue;
@@ -624,7 +701,8 @@ int32_t TDrukarka::Paragon(const MkDokument* dokument, double data_i_czas, bool 
     linie.push_back(DoPrawej("SUMA PLN", KwotaNaTekst(suma)));
     const int64_t wplata = p.jest_kwota ? p.kwota : suma;
     linie.push_back(DoPrawej(p.forma_platnosci, KwotaNaTekst(wplata)));
-    if (wplata > suma) linie.push_back(DoPrawej("Reszta", KwotaNaTekst(wplata - suma)));
+    if (wplata > suma)
+        linie.push_back(DoPrawej("Reszta", KwotaNaTekst(wplata - suma)));
     linie.push_back(Kreska());
     linie.push_back(DoPrawej(PL("Kasa: ") + FStan.stanowisko, PL("Kasjer: ") + FStan.kod_obslugujacego));
     linie.push_back(Wysrodkuj(FKonf.numer_unikatowy));
@@ -663,14 +741,16 @@ int32_t TDrukarka::PotwierdzenieSprzedazy(const MkDokument* dokument)
 
 int32_t TDrukarka::ZdalneWylaczenie()
 {
-    if (int32_t k = Gotowa(false)) return k;
+    if (int32_t k = Gotowa(false))
+        return k;
     FZdalnieWylaczona = true; // until the driver is loaded again, as a printer switched off stays off
     return MK_OK;
 }
 
 int32_t TDrukarka::WyswietlZegar()
 {
-    if (int32_t k = Gotowa(false)) return k;
+    if (int32_t k = Gotowa(false))
+        return k;
     FStan.wyswietlacz_rodzaj = "ZEGAR";
     FStan.wyswietlacz_kod = 0;
     FStan.wyswietlacz_tekst.clear();
@@ -680,7 +760,8 @@ int32_t TDrukarka::WyswietlZegar()
 
 int32_t TDrukarka::WyslijStawki(const std::array<double, LICZBA_STAWEK>& stawki)
 {
-    if (int32_t k = Gotowa(false)) return k;
+    if (int32_t k = Gotowa(false))
+        return k;
     std::array<int32_t, LICZBA_STAWEK> nowe{};
     for (size_t i = 0; i < stawki.size(); ++i) {
         const double s = stawki[i];
@@ -689,9 +770,11 @@ int32_t TDrukarka::WyslijStawki(const std::array<double, LICZBA_STAWEK>& stawki)
         else if (s == MK_STAWKA_NIEAKTYWNA)
             nowe[i] = STAWKA_NIEAKTYWNA;
         else {
-            if (!std::isfinite(s) || s < 0 || s > 99.99 + 1e-9) return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
+            if (!std::isfinite(s) || s < 0 || s > 99.99 + 1e-9)
+                return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
             const double setne = std::round(s * 100);
-            if (std::fabs(setne - s * 100) > 1e-6) return MK_BLAD_NIEPRAWIDLOWY_PARAMETR; // more than two decimals
+            if (std::fabs(setne - s * 100) > 1e-6)
+                return MK_BLAD_NIEPRAWIDLOWY_PARAMETR; // more than two decimals
             nowe[i] = static_cast<int32_t>(setne);
         }
     }
@@ -702,12 +785,15 @@ int32_t TDrukarka::WyslijStawki(const std::array<double, LICZBA_STAWEK>& stawki)
 
 int32_t TDrukarka::Wyswietlacz(int32_t kod, const char* tekst, int32_t dlugosc)
 {
-    if (int32_t k = Gotowa(false)) return k;
-    if (kod < 0 || dlugosc < 0 || (!tekst && dlugosc > 0)) return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
+    if (int32_t k = Gotowa(false))
+        return k;
+    if (kod < 0 || dlugosc < 0 || (!tekst && dlugosc > 0))
+        return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
     // The text need not be terminated within the length, nor be as long: stop at
     // whichever comes first and never look further.
     size_t n = 0;
-    while (n < static_cast<size_t>(dlugosc) && tekst[n] != '\0') ++n;
+    while (n < static_cast<size_t>(dlugosc) && tekst[n] != '\0')
+        ++n;
     FStan.wyswietlacz_rodzaj = "TEKST";
     FStan.wyswietlacz_kod = kod;
     FStan.wyswietlacz_tekst = BezZnakowSterujacych(std::string(tekst ? tekst : "", n));
@@ -717,8 +803,10 @@ int32_t TDrukarka::Wyswietlacz(int32_t kod, const char* tekst, int32_t dlugosc)
 
 int32_t TDrukarka::WyswietlNapis(const char* napis)
 {
-    if (int32_t k = Gotowa(false)) return k;
-    if (!napis) return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
+    if (int32_t k = Gotowa(false))
+        return k;
+    if (!napis)
+        return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
     FStan.wyswietlacz_rodzaj = "NAPIS";
     FStan.wyswietlacz_kod = 0;
     FStan.wyswietlacz_tekst = BezZnakowSterujacych(napis);
@@ -728,8 +816,10 @@ int32_t TDrukarka::WyswietlNapis(const char* napis)
 
 int32_t TDrukarka::WyswietlKwote(double kwota)
 {
-    if (int32_t k = Gotowa(false)) return k;
-    if (!std::isfinite(kwota) || std::fabs(kwota) >= 1e12) return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
+    if (int32_t k = Gotowa(false))
+        return k;
+    if (!std::isfinite(kwota) || std::fabs(kwota) >= 1e12)
+        return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
     FStan.wyswietlacz_rodzaj = "KWOTA";
     FStan.wyswietlacz_kod = 0;
     FStan.wyswietlacz_tekst = KwotaNaTekst(std::llround(kwota * 100));
@@ -739,7 +829,8 @@ int32_t TDrukarka::WyswietlKwote(double kwota)
 
 int32_t TDrukarka::PrzestawCzas(int32_t ile_minut)
 {
-    if (int32_t k = Gotowa(false)) return k;
+    if (int32_t k = Gotowa(false))
+        return k;
     const int64_t nowe = FStan.przesuniecie_zegara_min + ile_minut;
     if (std::abs(static_cast<int64_t>(ile_minut)) > MAKS_PRZESUNIECIE_MIN ||
         std::abs(nowe) > MAKS_LACZNE_PRZESUNIECIE_MIN)
@@ -751,8 +842,10 @@ int32_t TDrukarka::PrzestawCzas(int32_t ile_minut)
 
 int32_t TDrukarka::OtworzSzuflade(int32_t numer)
 {
-    if (int32_t k = Gotowa(false)) return k;
-    if (numer < 1 || numer > MK_LICZBA_SZUFLAD) return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
+    if (int32_t k = Gotowa(false))
+        return k;
+    if (numer < 1 || numer > MK_LICZBA_SZUFLAD)
+        return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
     ++FStan.otwarcia_szuflad[static_cast<size_t>(numer - 1)];
     ZapiszStan();
     return MK_OK;
@@ -760,8 +853,10 @@ int32_t TDrukarka::OtworzSzuflade(int32_t numer)
 
 int32_t TDrukarka::PobierzDate(int32_t* rok, int32_t* miesiac, int32_t* dzien)
 {
-    if (int32_t k = Gotowa(false)) return k;
-    if (!rok || !miesiac || !dzien) return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
+    if (int32_t k = Gotowa(false))
+        return k;
+    if (!rok || !miesiac || !dzien)
+        return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
     const QDate d = Zegar().date();
     *rok = d.year();
     *miesiac = d.month();
@@ -771,8 +866,10 @@ int32_t TDrukarka::PobierzDate(int32_t* rok, int32_t* miesiac, int32_t* dzien)
 
 int32_t TDrukarka::PobierzCzas(int32_t* godzina, int32_t* minuta)
 {
-    if (int32_t k = Gotowa(false)) return k;
-    if (!godzina || !minuta) return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
+    if (int32_t k = Gotowa(false))
+        return k;
+    if (!godzina || !minuta)
+        return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
     const QTime t = Zegar().time();
     *godzina = t.hour();
     *minuta = t.minute();
@@ -781,54 +878,66 @@ int32_t TDrukarka::PobierzCzas(int32_t* godzina, int32_t* minuta)
 
 int32_t TDrukarka::Stan(MkTekstRef* opis)
 {
-    if (int32_t k = Gotowa(false)) return k;
-    if (!RefPoprawny(opis)) return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
+    if (int32_t k = Gotowa(false))
+        return k;
+    if (!RefPoprawny(opis))
+        return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
     // One line: the text travels to clients unchanged, inside a line of the protocol.
-    const std::string tekst = PL(FKonf.brak_papieru ? "Brak papieru" : "Drukarka gotowa") +
-                              PL("; tryb fiskalny; papier: ") + (FKonf.brak_papieru ? "brak" : "jest") +
-                              "; port " + FKonf.port + PL(": otwarty; paragon: zamknięty; ostatni paragon: ") +
-                              std::to_string(FStan.numer_paragonu) + "; raporty dobowe: " +
-                              std::to_string(FStan.numer_raportu_dobowego) + "; zegar: " + DataCzasNaTekst(Zegar());
+    const std::string tekst =
+        PL(FKonf.brak_papieru ? "Brak papieru" : "Drukarka gotowa") + PL("; tryb fiskalny; papier: ") +
+        (FKonf.brak_papieru ? "brak" : "jest") + "; port " + FKonf.port +
+        PL(": otwarty; paragon: zamknięty; ostatni paragon: ") + std::to_string(FStan.numer_paragonu) +
+        "; raporty dobowe: " + std::to_string(FStan.numer_raportu_dobowego) + "; zegar: " + DataCzasNaTekst(Zegar());
     UstawTekst(opis, tekst);
     return MK_OK;
 }
 
 int32_t TDrukarka::NumerStanowiska(MkTekstRef* numer)
 {
-    if (int32_t k = Gotowa(false)) return k;
-    if (!RefPoprawny(numer)) return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
+    if (int32_t k = Gotowa(false))
+        return k;
+    if (!RefPoprawny(numer))
+        return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
     UstawTekst(numer, FStan.stanowisko);
     return MK_OK;
 }
 
 int32_t TDrukarka::KodObslugujacego(MkTekstRef* kod)
 {
-    if (int32_t k = Gotowa(false)) return k;
-    if (!RefPoprawny(kod)) return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
+    if (int32_t k = Gotowa(false))
+        return k;
+    if (!RefPoprawny(kod))
+        return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
     UstawTekst(kod, FStan.kod_obslugujacego);
     return MK_OK;
 }
 
 int32_t TDrukarka::NumerUnikatowy(MkTekstRef* numer)
 {
-    if (int32_t k = Gotowa(false)) return k;
-    if (!RefPoprawny(numer)) return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
+    if (int32_t k = Gotowa(false))
+        return k;
+    if (!RefPoprawny(numer))
+        return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
     UstawTekst(numer, FKonf.numer_unikatowy);
     return MK_OK;
 }
 
 int32_t TDrukarka::NumerOstatniegoParagonu(MkTekstRef* numer)
 {
-    if (int32_t k = Gotowa(false)) return k;
-    if (!RefPoprawny(numer)) return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
+    if (int32_t k = Gotowa(false))
+        return k;
+    if (!RefPoprawny(numer))
+        return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
     UstawTekst(numer, std::to_string(FStan.numer_paragonu));
     return MK_OK;
 }
 
 int32_t TDrukarka::WersjaDrukarki(MkTekstRef* typ, MkTekstRef* wersja)
 {
-    if (int32_t k = Gotowa(false)) return k;
-    if (!RefPoprawny(typ) || !RefPoprawny(wersja)) return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
+    if (int32_t k = Gotowa(false))
+        return k;
+    if (!RefPoprawny(typ) || !RefPoprawny(wersja))
+        return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
     UstawTekst(typ, FKonf.typ);
     UstawTekst(wersja, FKonf.wersja);
     return MK_OK;
@@ -836,9 +945,11 @@ int32_t TDrukarka::WersjaDrukarki(MkTekstRef* typ, MkTekstRef* wersja)
 
 int32_t TDrukarka::WgrajGrafike(int32_t numer, const char16_t* base64)
 {
-    if (int32_t k = Gotowa(false)) return k;
+    if (int32_t k = Gotowa(false))
+        return k;
     QByteArray dane;
-    if (numer < 0 || numer >= MK_LICZBA_GRAFIK || !base64 || !DekodujBase64(base64, dane) || dane.size() > MK_MAKS_GRAFIKA)
+    if (numer < 0 || numer >= MK_LICZBA_GRAFIK || !base64 || !DekodujBase64(base64, dane) ||
+        dane.size() > MK_MAKS_GRAFIKA)
         return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
     FStan.grafiki[numer] = dane.toBase64().toStdString();
     // The printer confirms the upload on paper when it has some; the graphic is stored either way.

@@ -57,20 +57,20 @@ struct TStan {
     std::array<int64_t, LICZBA_STAWEK> sumy_narastajace{};
     int64_t paragony_dobowe = 0;
     int64_t anulowane_dobowe = 0;
-    std::vector<TTowar> towary;            // names bound to their tax letter
+    std::vector<TTowar> towary;             // names bound to their tax letter
     std::vector<TTowar> towary_zablokowane; // names refused for another letter
     std::vector<std::string> ostatni_dokument;
     TStan();
 };
 
 class TDrukarka {
-public:
+  public:
     int32_t Zaladuj(const char16_t* katalog);
     int32_t Zwolnij();
     void ZamknijPort();
     int32_t InicjujPort();
-    int32_t Opcje();   // mkOpcjeDrukarek, mkOpcjeAktywnejDrukarki
-    bool Opcje2();     // mkOpcjeDrukarek2: works without a loaded driver
+    int32_t Opcje(); // mkOpcjeDrukarek, mkOpcjeAktywnejDrukarki
+    bool Opcje2();   // mkOpcjeDrukarek2: works without a loaded driver
     void UstawTrybCichy(bool cichy) { FCichy = cichy; }
     std::string OpisBledu(int32_t kod) const;
 
@@ -101,7 +101,7 @@ public:
     int32_t PotwierdzenieSprzedazy(const MkDokument* dokument);
     int32_t WgrajGrafike(int32_t numer, const char16_t* base64);
 
-private:
+  private:
     // MK_OK when the printer can take a command: driver loaded, port open,
     // printer answering and, for printouts, paper in it.
     int32_t Gotowa(bool wydruk);

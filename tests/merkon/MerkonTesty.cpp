@@ -26,7 +26,10 @@ void UstawString(void* kontekst, const char* dane, int32_t dlugosc)
     static_cast<std::string*>(kontekst)->assign(dane, static_cast<size_t>(dlugosc));
 }
 
-MkTekstRef Ref(std::string& s) { return MkTekstRef{s.data(), static_cast<int32_t>(s.size()), &s, &UstawString}; }
+MkTekstRef Ref(std::string& s)
+{
+    return MkTekstRef{s.data(), static_cast<int32_t>(s.size()), &s, &UstawString};
+}
 
 std::string Opis(int32_t kod)
 {
@@ -57,11 +60,12 @@ bool RowneBezWielkosci(const std::string& a, const std::string& b)
 // A receipt document kept in memory, read and written through MkDokument as the
 // server's INI document is.
 class TDokumentTestowy {
-public:
+  public:
     void Ustaw(const std::string& sekcja, const std::string& klucz, const std::string& wartosc)
     {
         TSekcja* s = Znajdz(sekcja);
-        if (!s) s = &FSekcje.emplace_back(TSekcja{sekcja, {}});
+        if (!s)
+            s = &FSekcje.emplace_back(TSekcja{sekcja, {}});
         for (auto& [k, w] : s->klucze)
             if (RowneBezWielkosci(k, klucz)) {
                 w = wartosc;
@@ -78,7 +82,8 @@ public:
         for (const TSekcja& s : FSekcje)
             if (RowneBezWielkosci(s.nazwa, sekcja))
                 for (const auto& [k, w] : s.klucze)
-                    if (RowneBezWielkosci(k, klucz)) return w;
+                    if (RowneBezWielkosci(k, klucz))
+                        return w;
         return std::nullopt;
     }
     const MkDokument* Dokument()
@@ -87,7 +92,7 @@ public:
         return &FDokument;
     }
 
-private:
+  private:
     struct TSekcja {
         std::string nazwa;
         std::vector<std::pair<std::string, std::string>> klucze;
@@ -95,13 +100,15 @@ private:
     TSekcja* Znajdz(const std::string& nazwa)
     {
         for (TSekcja& s : FSekcje)
-            if (RowneBezWielkosci(s.nazwa, nazwa)) return &s;
+            if (RowneBezWielkosci(s.nazwa, nazwa))
+                return &s;
         return nullptr;
     }
     static int32_t Czytaj(void* k, const char* sekcja, const char* klucz, MkTekstRef* wartosc)
     {
         auto w = static_cast<TDokumentTestowy*>(k)->Wartosc(sekcja, klucz);
-        if (!w) return 0;
+        if (!w)
+            return 0;
         wartosc->ustaw(wartosc->kontekst, w->data(), static_cast<int32_t>(w->size()));
         return 1;
     }
@@ -168,7 +175,8 @@ bool JestLinia(const std::string& rolka, const std::string& lewy, const std::str
     size_t poczatek = 0;
     while (poczatek < rolka.size()) {
         size_t koniec = rolka.find("\r\n", poczatek);
-        if (koniec == std::string::npos) koniec = rolka.size();
+        if (koniec == std::string::npos)
+            koniec = rolka.size();
         const std::string linia = rolka.substr(poczatek, koniec - poczatek);
         if (linia.rfind(lewy, 0) == 0 && linia.size() >= lewy.size() + prawy.size() &&
             linia.compare(linia.size() - prawy.size(), prawy.size(), prawy) == 0)
@@ -181,12 +189,13 @@ bool JestLinia(const std::string& rolka, const std::string& lewy, const std::str
 size_t IleRazy(const std::string& tekst, const std::string& szukany)
 {
     size_t n = 0;
-    for (size_t p = tekst.find(szukany); p != std::string::npos; p = tekst.find(szukany, p + 1)) ++n;
+    for (size_t p = tekst.find(szukany); p != std::string::npos; p = tekst.find(szukany, p + 1))
+        ++n;
     return n;
 }
 
 class MerkonTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(FTmp.isValid()); }
     void TearDown() override
     {
@@ -204,7 +213,8 @@ protected:
     std::string Rolka() const
     {
         QFile f(Katalog() + "rolka.txt");
-        if (!f.open(QIODevice::ReadOnly)) return std::string();
+        if (!f.open(QIODevice::ReadOnly))
+            return std::string();
         return f.readAll().toStdString();
     }
     std::string ZeStanu(const std::string& sekcja, const std::string& klucz) const
@@ -383,11 +393,13 @@ TEST_F(MerkonTest, OdrzuconyParagonNieZmieniaLicznikowAniRolki)
     const TPrzypadek przypadki[] = {
         {"stawka spoza A..F", [](TDokumentTestowy& d) { d.Ustaw("POZYCJA2", "STAWKA", "G"); }, MK_BLAD_NIEZNANA_STAWKA},
         {"stawka nieaktywna", [](TDokumentTestowy& d) { d.Ustaw("POZYCJA2", "STAWKA", "F"); }, MK_BLAD_NIEZNANA_STAWKA},
-        {"suma o grosz inna", [](TDokumentTestowy& d) { d.Ustaw("NAGLOWEK", "SUMA", "10,01"); }, MK_BLAD_NIEZGODNA_SUMA},
+        {"suma o grosz inna", [](TDokumentTestowy& d) { d.Ustaw("NAGLOWEK", "SUMA", "10,01"); },
+         MK_BLAD_NIEZGODNA_SUMA},
         {"suma nie jest kwota", [](TDokumentTestowy& d) { d.Ustaw("NAGLOWEK", "SUMA", "dziesiec"); },
          MK_BLAD_NIEZGODNA_SUMA},
         {"bez POZYCJA1", [](TDokumentTestowy& d) { d.UsunSekcje("POZYCJA1"); }, MK_BLAD_PUSTY_PARAGON},
-        {"bledna cena", [](TDokumentTestowy& d) { d.Ustaw("POZYCJA1", "CENA", "3,5x"); }, MK_BLAD_NIEPRAWIDLOWA_POZYCJA},
+        {"bledna cena", [](TDokumentTestowy& d) { d.Ustaw("POZYCJA1", "CENA", "3,5x"); },
+         MK_BLAD_NIEPRAWIDLOWA_POZYCJA},
         {"brak nazwy", [](TDokumentTestowy& d) { d.Ustaw("POZYCJA1", "NAZWA", ""); }, MK_BLAD_NIEPRAWIDLOWA_POZYCJA},
     };
     ASSERT_EQ(MK_OK, Zaladuj());
@@ -524,7 +536,8 @@ TEST_F(MerkonTest, NieprawidloweParametryDajaKodParametru)
         {"grafika za ostatnia", [&] { return mkWgrajGrafikeZParametruBase64(MK_LICZBA_GRAFIK, grafika.c_str()); }},
         {"paragon brak", [] { return mkDrukujParagon(nullptr, 0, 0); }},
     };
-    for (const auto& [opis, wywolanie] : wywolania) EXPECT_EQ(MK_BLAD_NIEPRAWIDLOWY_PARAMETR, wywolanie()) << opis;
+    for (const auto& [opis, wywolanie] : wywolania)
+        EXPECT_EQ(MK_BLAD_NIEPRAWIDLOWY_PARAMETR, wywolanie()) << opis;
     EXPECT_EQ("", Rolka());
 
     ASSERT_EQ(MK_OK, mkWgrajGrafikeZParametruBase64(MK_LICZBA_GRAFIK - 1, grafika.c_str()));
@@ -596,7 +609,8 @@ TEST_F(MerkonTest, BrakPapieruBlokujeWydrukiAleNieZapytania)
         {"kopia", [] { return mkPonowDrukowanieDokumentu(); }},
         {"towary zablokowane", [] { return mkDrukujTowaryZablokowane(); }},
     };
-    for (const auto& [opis, wywolanie] : wydruki) EXPECT_EQ(MK_BLAD_BRAK_PAPIERU, wywolanie()) << opis;
+    for (const auto& [opis, wywolanie] : wydruki)
+        EXPECT_EQ(MK_BLAD_BRAK_PAPIERU, wywolanie()) << opis;
     EXPECT_EQ(rolka_przed, Rolka());
     EXPECT_EQ("0", NumerParagonu());
     EXPECT_FALSE(d.Wartosc("NAGLOWEK", "NUMER_PAR").has_value());
@@ -629,6 +643,7 @@ TEST_F(MerkonTest, ZajetyPortToEComPortWKanaleBledu)
 
     ASSERT_EQ(MK_OK, mkZwolnijSterownik());
     EXPECT_EQ(MK_BLAD_PORT_ZAJETY, Zaladuj());
+    EXPECT_NE(std::string::npos, Opis(MK_BLAD_PORT_ZAJETY).find("COM1")); // leaves the channel alone
     w = Wyjatek();
     EXPECT_TRUE(w.jest);
     EXPECT_EQ("EComPort", w.klasa);
