@@ -91,7 +91,7 @@ void TfrmOknoOczekiwania::UstalRozmiarOkna()
         if (szerokoscTekstu < 400) {
             resize(szerokoscTekstu + 32, height());
         } else {
-            // Wider texts get two lines at most in a window of a bounded width.
+            // A wide text wraps in a window of bounded width, one line taller.
             lbNapis->setWordWrap(true);
             resize(432, miara.height() + FWysokoscBazowa);
         }
