@@ -33,17 +33,15 @@ void ZamknijPrzyKoncuProgramu()
 {
     try {
         ZamknijOknoOczekiwania();
-    } catch (...) {
+    }
+    catch (...) {
     }
 }
 } // namespace
 
 TfrmOknoOczekiwania::TfrmOknoOczekiwania(QWidget* AOwner)
-    : QWidget(AOwner, Qt::Window | Qt::FramelessWindowHint)
-    , pnlPodklad(new QFrame(this))
-    , pnlNapis(new QFrame(pnlPodklad))
-    , lbNapis(new QLabel(pnlNapis))
-    , FWysokoscBazowa(94)
+    : QWidget(AOwner, Qt::Window | Qt::FramelessWindowHint), pnlPodklad(new QFrame(this)),
+      pnlNapis(new QFrame(pnlPodklad)), lbNapis(new QLabel(pnlNapis)), FWysokoscBazowa(94)
 {
     setObjectName(QStringLiteral("frmOknoOczekiwania"));
     pnlPodklad->setObjectName(QStringLiteral("pnlPodklad"));
@@ -80,7 +78,8 @@ TfrmOknoOczekiwania::TfrmOknoOczekiwania(QWidget* AOwner)
 TfrmOknoOczekiwania::~TfrmOknoOczekiwania()
 {
     // The owner may take the window down with itself; nobody must reach it then.
-    if (frmOknoOczekiwania == this) frmOknoOczekiwania = nullptr;
+    if (frmOknoOczekiwania == this)
+        frmOknoOczekiwania = nullptr;
 }
 
 void TfrmOknoOczekiwania::UstalRozmiarOkna()
@@ -90,7 +89,8 @@ void TfrmOknoOczekiwania::UstalRozmiarOkna()
     if (lbNapis->width() < szerokoscTekstu) {
         if (szerokoscTekstu < 400) {
             resize(szerokoscTekstu + 32, height());
-        } else {
+        }
+        else {
             // A wide text wraps in a window of bounded width, one line taller.
             lbNapis->setWordWrap(true);
             resize(432, miara.height() + FWysokoscBazowa);
@@ -138,7 +138,8 @@ void WyswietlOknoOczekiwania(QWidget* AOwner, const std::string& tekst)
 void NapisOknoOczekiwania(const std::string& tekst)
 {
     TfrmOknoOczekiwania* okno = frmOknoOczekiwania;
-    if (!okno) return;
+    if (!okno)
+        return;
     okno->lbNapis->setText(Win1250::doQString(tekst));
     okno->UstalRozmiarOkna();
     okno->lbNapis->repaint();
@@ -154,7 +155,8 @@ void NapisOknoOczekiwania(const std::string& tekst)
 void ZamknijOknoOczekiwania()
 {
     TfrmOknoOczekiwania* okno = frmOknoOczekiwania;
-    if (!okno) return;
+    if (!okno)
+        return;
     qRemovePostRoutine(ZamknijPrzyKoncuProgramu);
     okno->close();
     frmOknoOczekiwania = nullptr;

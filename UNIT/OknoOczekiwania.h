@@ -10,7 +10,7 @@ class QLabel;
 class TfrmOknoOczekiwania : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmOknoOczekiwania(QWidget* AOwner);
     ~TfrmOknoOczekiwania() override;
 
@@ -22,10 +22,10 @@ public:
     QLabel* lbNapis;
     int FWysokoscBazowa;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void UlozNapis();
 };
 

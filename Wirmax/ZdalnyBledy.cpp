@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 TfrmZdalnyBledy::TfrmZdalnyBledy(QWidget* AOwner)
-    : QDialog(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
-    , memBledy(new QPlainTextEdit(this))
+    : QDialog(AOwner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      memBledy(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("frmZdalnyBledy"));
     setWindowTitle(QString::fromUtf8("Błędy"));
@@ -42,12 +42,12 @@ void TfrmZdalnyBledy::Wczytaj(const QString& nazwa_pliku)
 {
     QFile plik(nazwa_pliku);
     if (!plik.open(QIODevice::ReadOnly))
-        throw EFOpenError("Cannot open file \"" + Win1250::zQString(nazwa_pliku) + "\". "
-                          + Win1250::zQString(plik.errorString()));
+        throw EFOpenError("Cannot open file \"" + Win1250::zQString(nazwa_pliku) + "\". " +
+                          Win1250::zQString(plik.errorString()));
     const QByteArray zawartosc = plik.readAll();
     if (plik.error() != QFileDevice::NoError)
-        throw EInOutError("Cannot read file \"" + Win1250::zQString(nazwa_pliku) + "\". "
-                          + Win1250::zQString(plik.errorString()));
+        throw EInOutError("Cannot read file \"" + Win1250::zQString(nazwa_pliku) + "\". " +
+                          Win1250::zQString(plik.errorString()));
     // setPlainText ends a line at CR LF, a lone CR and a lone LF alike.
     memBledy->setPlainText(Win1250::doQString(std::string_view(zawartosc.constData(), size_t(zawartosc.size()))));
 }

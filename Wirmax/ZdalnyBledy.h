@@ -7,7 +7,7 @@ class QPlainTextEdit;
 class TfrmZdalnyBledy : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmZdalnyBledy(QWidget* AOwner = nullptr);
 
     // Loads the file and shows it modally; returns when the operator closes the

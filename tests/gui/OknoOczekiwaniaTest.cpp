@@ -12,7 +12,10 @@
 #include <QTest>
 
 namespace {
-QRect Ekran() { return QGuiApplication::primaryScreen()->geometry(); }
+QRect Ekran()
+{
+    return QGuiApplication::primaryScreen()->geometry();
+}
 
 // The shortest text made of Polish words whose width in the font reaches
 // `szerokosc` pixels; spaces let a wrapped label break it.
@@ -21,7 +24,8 @@ std::string TekstOSzerokosci(const QFont& czcionka, int szerokosc)
     const QFontMetrics miara(czcionka);
     const QString slowa = QString::fromUtf8("Trwa ładowanie sterownika drukarki fiskalnej ");
     QString tekst;
-    for (int i = 0; miara.horizontalAdvance(tekst) < szerokosc; ++i) tekst += slowa[i % slowa.size()];
+    for (int i = 0; miara.horizontalAdvance(tekst) < szerokosc; ++i)
+        tekst += slowa[i % slowa.size()];
     return Win1250::zQString(tekst);
 }
 
@@ -41,14 +45,18 @@ int LiczbaOkienOczekiwania()
 {
     int liczba = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<TfrmOknoOczekiwania*>(w)) ++liczba;
+        if (qobject_cast<TfrmOknoOczekiwania*>(w))
+            ++liczba;
     return liczba;
 }
 
-std::string Napis() { return Win1250::zQString(frmOknoOczekiwania->lbNapis->text()); }
+std::string Napis()
+{
+    return Win1250::zQString(frmOknoOczekiwania->lbNapis->text());
+}
 
 class OknoOczekiwania : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { ZamknijOknoOczekiwania(); }
 };
 
@@ -100,7 +108,8 @@ TEST_P(RozmiarOkna, DopasowujeSieDoTekstu)
     // The whole text fits: on one line, or wrapped within the label's height.
     if (p.zawija) {
         EXPECT_LE(okno->lbNapis->heightForWidth(okno->lbNapis->width()), okno->lbNapis->height());
-    } else {
+    }
+    else {
         EXPECT_GE(okno->lbNapis->width(), zmierzona);
     }
     EXPECT_EQ(okno->x(), Ekran().x() + (Ekran().width() - szerokosc) / 2);
@@ -109,12 +118,9 @@ TEST_P(RozmiarOkna, DopasowujeSieDoTekstu)
 // The label starts 216 px wide inside the designed panel; only a text wider than
 // that resizes the window, and then by the text, so 250 px gives less than 294.
 INSTANTIATE_TEST_SUITE_P(Szerokosci, RozmiarOkna,
-                         ::testing::Values(PrzypadekRozmiaru{100, 0, 294, false},
-                                           PrzypadekRozmiaru{210, 0, 294, false},
-                                           PrzypadekRozmiaru{250, 32, 0, false},
-                                           PrzypadekRozmiaru{300, 32, 0, false},
-                                           PrzypadekRozmiaru{400, 0, 432, true},
-                                           PrzypadekRozmiaru{500, 0, 432, true}));
+                         ::testing::Values(PrzypadekRozmiaru{100, 0, 294, false}, PrzypadekRozmiaru{210, 0, 294, false},
+                                           PrzypadekRozmiaru{250, 32, 0, false}, PrzypadekRozmiaru{300, 32, 0, false},
+                                           PrzypadekRozmiaru{400, 0, 432, true}, PrzypadekRozmiaru{500, 0, 432, true}));
 
 TEST_F(OknoOczekiwania, NapisPowiekszaOknoIWyrownujeJeWPoziomie)
 {
@@ -169,8 +175,7 @@ struct PrzypadekZastapienia {
     bool drugiZastepuje;
 };
 
-class ZastepowanieNapisu : public OknoOczekiwania,
-                           public ::testing::WithParamInterface<PrzypadekZastapienia> {};
+class ZastepowanieNapisu : public OknoOczekiwania, public ::testing::WithParamInterface<PrzypadekZastapienia> {};
 
 TEST_P(ZastepowanieNapisu, TylkoDomyslnyNapisUstepujeInnemu)
 {
@@ -199,13 +204,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Counts paint events of waiting-window labels, wherever they come from.
 class LicznikMalowania : public QObject {
-public:
+  public:
     int liczba = 0;
 
-protected:
+  protected:
     bool eventFilter(QObject* obiekt, QEvent* zdarzenie) override
     {
-        if (zdarzenie->type() == QEvent::Paint && obiekt->objectName() == QLatin1String("lbNapis")) ++liczba;
+        if (zdarzenie->type() == QEvent::Paint && obiekt->objectName() == QLatin1String("lbNapis"))
+            ++liczba;
         return false;
     }
 };

@@ -21,7 +21,7 @@
 
 namespace {
 class ZdalnyBledy : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(katalog.isValid()); }
 
     // Writes raw bytes, so the test controls the code page and the line breaks.
@@ -66,8 +66,7 @@ TEST_F(ZdalnyBledy, WczytujePlikWindows1250LiniaPoLinii)
     TfrmZdalnyBledy okno;
     okno.Wczytaj(Plik("Wirmax_bledy.txt", tresc));
     const std::vector<std::string> oczekiwane = {PL("2024.03.05 07:08:09 Błąd zapisu paragonu"),
-                                                 PL("Zażółć gęślą jaźń ŁÓDŹ"), PL("ostatnia"),
-                                                 PL("bez końca linii")};
+                                                 PL("Zażółć gęślą jaźń ŁÓDŹ"), PL("ostatnia"), PL("bez końca linii")};
     EXPECT_EQ(Linie(okno), oczekiwane);
     EXPECT_FALSE(okno.isVisible()) << "loading alone shows nothing";
 }
@@ -123,7 +122,8 @@ TEST_F(ZdalnyBledy, WyswietlPokazujeTrescModalnie)
 TEST_F(ZdalnyBledy, BrakPlikuToEFOpenErrorBezPokazywaniaOkna)
 {
     ASSERT_TRUE(QDir(katalog.path()).mkdir(QStringLiteral("katalog")));
-    for (const QString& nazwa : {katalog.filePath(QStringLiteral("nie_ma.txt")), katalog.filePath(QStringLiteral("katalog"))}) {
+    for (const QString& nazwa :
+         {katalog.filePath(QStringLiteral("nie_ma.txt")), katalog.filePath(QStringLiteral("katalog"))}) {
         TfrmZdalnyBledy okno;
         okno.memBledy->setPlainText(QStringLiteral("bez zmian"));
         bool pokazano = false;
@@ -139,7 +139,8 @@ TEST_F(ZdalnyBledy, BrakPlikuToEFOpenErrorBezPokazywaniaOkna)
         try {
             okno.Wyswietl(nazwa);
             ADD_FAILURE() << "no exception for " << nazwa.toStdString();
-        } catch (const EFOpenError& e) {
+        }
+        catch (const EFOpenError& e) {
             EXPECT_EQ(e.ClassName(), "EFOpenError");
             EXPECT_EQ(e.Message().rfind("Cannot open file \"" + Win1250::zQString(nazwa) + "\". ", 0), 0u)
                 << e.Message();
@@ -157,7 +158,8 @@ TEST_F(ZdalnyBledy, BrakPlikuPodajePrzyczyne)
     try {
         okno.Wczytaj(nazwa);
         FAIL() << "no exception";
-    } catch (const EFOpenError& e) {
+    }
+    catch (const EFOpenError& e) {
         EXPECT_EQ(e.Message(), "Cannot open file \"" + Win1250::zQString(nazwa) + "\". No such file or directory");
     }
 }

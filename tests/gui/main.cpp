@@ -11,8 +11,10 @@ namespace {
 // offscreen platform's notes about features it lacks are harmless.
 void ObsluzKomunikatQt(QtMsgType typ, const QMessageLogContext&, const QString& tekst)
 {
-    if (typ == QtDebugMsg || typ == QtInfoMsg) return;
-    if (tekst.contains(QLatin1String("This plugin does not support"))) return;
+    if (typ == QtDebugMsg || typ == QtInfoMsg)
+        return;
+    if (tekst.contains(QLatin1String("This plugin does not support")))
+        return;
     ADD_FAILURE() << "Qt: " << tekst.toStdString();
 }
 } // namespace
@@ -20,7 +22,8 @@ void ObsluzKomunikatQt(QtMsgType typ, const QMessageLogContext&, const QString& 
 int main(int argc, char** argv)
 {
     // Test discovery and runs from a shell have no ctest environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication aplikacja(argc, argv);
     qInstallMessageHandler(ObsluzKomunikatQt);
     ::testing::InitGoogleTest(&argc, argv);
