@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QTcpServer>
@@ -356,8 +357,11 @@ int main(int argc, char* argv[])
             opcje.port = int(liczba);
         else if (a == "--sekundy" && CzytajLiczbe(w, 1, 3600, liczba))
             opcje.sekundy = double(liczba);
-        else if (a == "--serwer")
+        else if (a == "--serwer") {
             opcje.serwer = QString::fromLocal8Bit(w.c_str());
+            // The server runs in its own folder: a relative path would be looked up there.
+            if (opcje.serwer.contains('/')) opcje.serwer = QFileInfo(opcje.serwer).absoluteFilePath();
+        }
         else if (a == "--katalog")
             opcje.katalog = QString::fromLocal8Bit(w.c_str());
         else if (a == "--pid" && CzytajLiczbe(w, 1, 1LL << 31, liczba))
