@@ -246,20 +246,16 @@ void TProtokol::MerkonZdekodujIWykonajSekwecje()
     }
 }
 
-void TProtokol::Wykonaj(const TZadanieRek& zadanie, TPrzebieg& p)
+TZdekodowaneZadanie TProtokol::ZdekodujSekwencje(std::string_view sekwencja)
 {
-    std::string_view sekwencja = zadanie.MSG;
-    LogujSzczeg("MerkonZdekodujIWykonajSekwecje");
-
+    TZdekodowaneZadanie z;
     std::string nazwa_param, typ_param;
-    if (!FCzyZaladowanoSterownikPantorel && FOkno) FOkno->ZaladujSterownikPantorel();
-
     std::string pole, typ_danej;
     sekwencja = Get(SZ_ZNAK__SEPARACJI, pole, sekwencja); // field 0
-    sekwencja = Get(SZ_ZNAK__SEPARACJI, p.guid_operacji, sekwencja);
+    sekwencja = Get(SZ_ZNAK__SEPARACJI, z.guid_operacji, sekwencja);
     sekwencja = Get(SZ_ZNAK__SEPARACJI, typ_danej, sekwencja);
     sekwencja = Get(SZ_ZNAK__SEPARACJI, pole, sekwencja);
-    if (typ_danej == SZ_NAZWA_FUNKCJI) p.NazwaFunkcji = pole;
+    if (typ_danej == SZ_NAZWA_FUNKCJI) z.NazwaFunkcji = pole;
     sekwencja = Get(SZ_ZNAK__SEPARACJI, pole, sekwencja); // field 4
     sekwencja = Get(SZ_ZNAK__SEPARACJI, typ_danej, sekwencja);
     std::string wartosc_pola;
@@ -268,13 +264,8 @@ void TProtokol::Wykonaj(const TZadanieRek& zadanie, TPrzebieg& p)
     if (typ_danej == SZ_LICZ_PARAM) {
         const int32_t LiczbaParam = TekstNaInt(wartosc_pola);
         if (LiczbaParam == 0) {
-            // Nothing runs; the client still gets an answer instead of waiting for ever.
-            PostujOdpowiedz(p,
-                            SZ_WYNIK_FUN_PLUS + p.guid_operacji + "\t" + SZ_NZW_PARAM_PLUS +
-                                PL("Nieprawidłowe żądanie: liczba parametrów 0, funkcja nie została wykonana.") +
-                                "\t" + std::to_string(I_WYNIK_ODMOWA) + "\t",
-                            true);
-            return;
+            z.koniec = TZdekodowaneZadanie::TKoniec::LiczbaZero;
+            return z;
         }
         if (LiczbaParam < 0) throw ERangeError(PL("Nieprawidłowa liczba parametrów: ") + wartosc_pola);
         // The closing marker is field 9N+1 after the count; it is read only when a TAB follows it.
@@ -285,8 +276,8 @@ void TProtokol::Wykonaj(const TZadanieRek& zadanie, TPrzebieg& p)
             // the table would never be used, so it is not built.
             typ_danej.clear();
         } else {
-            p.TabPar.emplace(size_t(LiczbaParam));
-            auto& TabPar = *p.TabPar;
+            z.TabPar.emplace(size_t(LiczbaParam));
+            auto& TabPar = *z.TabPar;
             size_t NrParametru = 0;
             std::optional<std::string> wartosc_param;
             std::string wartosc;
@@ -310,8 +301,31 @@ void TProtokol::Wykonaj(const TZadanieRek& zadanie, TPrzebieg& p)
             }
         }
     }
+    z.koniec = typ_danej == SZ_WYNIK_FUNKCJI ? TZdekodowaneZadanie::TKoniec::Wykonaj
+                                             : TZdekodowaneZadanie::TKoniec::BrakRS;
+    return z;
+}
 
-    if (typ_danej != SZ_WYNIK_FUNKCJI) {
+void TProtokol::Wykonaj(const TZadanieRek& zadanie, TPrzebieg& p)
+{
+    LogujSzczeg("MerkonZdekodujIWykonajSekwecje");
+    if (!FCzyZaladowanoSterownikPantorel && FOkno) FOkno->ZaladujSterownikPantorel();
+
+    TZdekodowaneZadanie z = ZdekodujSekwencje(zadanie.MSG);
+    p.guid_operacji = std::move(z.guid_operacji);
+    p.NazwaFunkcji = std::move(z.NazwaFunkcji);
+    p.TabPar = std::move(z.TabPar);
+
+    // Nothing runs for these two; the client still gets an answer instead of waiting for ever.
+    if (z.koniec == TZdekodowaneZadanie::TKoniec::LiczbaZero) {
+        PostujOdpowiedz(p,
+                        SZ_WYNIK_FUN_PLUS + p.guid_operacji + "\t" + SZ_NZW_PARAM_PLUS +
+                            PL("Nieprawidłowe żądanie: liczba parametrów 0, funkcja nie została wykonana.") + "\t" +
+                            std::to_string(I_WYNIK_ODMOWA) + "\t",
+                        true);
+        return;
+    }
+    if (z.koniec == TZdekodowaneZadanie::TKoniec::BrakRS) {
         LogujSzczeg("MerkonZdekodujIWykonajSekwecje koniec");
         PostujOdpowiedz(p,
                         SZ_WYNIK_FUN_PLUS + p.guid_operacji + "\t" + SZ_NZW_PARAM_PLUS +

@@ -36,6 +36,16 @@ struct TParametrRek {
     bool wypelniony = false;
 };
 
+// One request line decoded: the operation id, the function name, the parameter
+// table (absent without "LP") and whether the call is to run.
+struct TZdekodowaneZadanie {
+    enum class TKoniec { Wykonaj, LiczbaZero, BrakRS };
+    std::string guid_operacji;
+    std::string NazwaFunkcji;
+    std::optional<std::vector<TParametrRek>> TabPar;
+    TKoniec koniec = TKoniec::BrakRS;
+};
+
 class TProtokol {
 public:
     TProtokol(TKolejkaZdarzenDoPrezentacji* kolejkaZdarzenDoPrezentacji,
@@ -56,6 +66,8 @@ public:
 
     void MerkonZdekodujIWykonajSekwecje();
     static std::string_view Get(char delim, std::string& x, std::string_view linia2);
+    // Raises EConvertError for a count that is no integer, ERangeError for a negative one.
+    static TZdekodowaneZadanie ZdekodujSekwencje(std::string_view sekwencja);
 
     void LogujSzczeg(const std::string& Tekst);
     void ZapiszBlad(const std::string& kom_bledu);
