@@ -661,21 +661,20 @@ void TfrmMerkonZdalne::tcpServerExecute(TKontekstPolaczenia& AContext)
         if (Msg[0] != '\t') {
             AContext.PiszLinie("nie rozpoznane polecenie");
         } else {
-            // Whatever happens below, the idle timers are re-armed afterwards.
+            // Whatever happens below, the idle timers are re-armed afterwards. Both
+            // switches are queued to the main thread without waiting: queued calls run
+            // in order, so the timers stop before this request's run and re-arm after it.
             struct TPrzywrocTimery {
                 TfrmMerkonZdalne* okno;
                 ~TPrzywrocTimery()
                 {
-                    try {
-                        TSynchroZWatkiemGlownym::SynchronizeMethod([o = okno] {
-                            o->UstawEnabledTimeraZwalniajacegoSterownikWgZmiennej();
-                            o->UstawEnabledTimeraPodtrzymujacegoPolaczenieZDrukarkaWgZmiennej();
-                        });
-                    } catch (...) {
-                    }
+                    TSynchroZWatkiemGlownym::Zaplanuj([o = okno] {
+                        o->UstawEnabledTimeraZwalniajacegoSterownikWgZmiennej();
+                        o->UstawEnabledTimeraPodtrzymujacegoPolaczenieZDrukarkaWgZmiennej();
+                    });
                 }
             } przywroc{this};
-            TSynchroZWatkiemGlownym::SynchronizeMethod([this] {
+            TSynchroZWatkiemGlownym::Zaplanuj([this] {
                 UstawEnabledTimeraZwalniajacegoSterownikNaFalse();
                 UstawEnabledTimeraPodtrzymujacegoPolaczenieZDrukarkaNaFalse();
             });

@@ -40,6 +40,27 @@ bool TSynchroZWatkiemGlownym::CzyWatekGlowny()
 void TSynchroZWatkiemGlownym::Zatrzymaj() { gZatrzymano = true; }
 void TSynchroZWatkiemGlownym::Wznow() { gZatrzymano = false; }
 
+void TSynchroZWatkiemGlownym::Zaplanuj(std::function<void()> metoda)
+{
+    if (CzyWatekGlowny()) {
+        metoda();
+        return;
+    }
+    QObject* kontekst = gKontekst.data();
+    if (!kontekst) kontekst = QCoreApplication::instance();
+    if (!kontekst || gZatrzymano) return;
+    QMetaObject::invokeMethod(
+        kontekst,
+        [metoda = std::move(metoda)]() {
+            try {
+                metoda();
+            } catch (...) {
+                // Queued work has nobody to report to; its callers queue nothing that throws.
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void TSynchroZWatkiemGlownym::SynchronizeMethod(const std::function<void()>& metoda)
 {
     if (CzyWatekGlowny()) {
