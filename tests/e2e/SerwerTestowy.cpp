@@ -120,7 +120,9 @@ bool Klient::CzyZamknietyPrzezSerwer(int ms)
     }
 }
 
-SerwerTestowy::SerwerTestowy() : FKatalog(FTemp.path()), FPort(WolnyPort()) {}
+SerwerTestowy::SerwerTestowy() : FTemp(std::in_place), FKatalog(FTemp->path()), FPort(WolnyPort()) {}
+
+SerwerTestowy::SerwerTestowy(const QString& katalog, int port) : FKatalog(katalog), FPort(port) {}
 
 SerwerTestowy::~SerwerTestowy()
 {
@@ -130,18 +132,21 @@ SerwerTestowy::~SerwerTestowy()
 bool SerwerTestowy::Uruchom(int ms)
 {
     QFile ini(FKatalog + "/Wirmax.ini");
-    ini.open(QIODevice::WriteOnly);
-    std::string tekst = FIni;
-    if (tekst.find("NUMER_PORTU_TCP_IP") == std::string::npos) {
-        const std::string port = "NUMER_PORTU_TCP_IP=" + std::to_string(FPort) + "\r\n";
-        const size_t ogolne = tekst.find("[OGOLNE]\r\n");
-        if (ogolne != std::string::npos)
-            tekst.insert(ogolne + 10, port);
-        else
-            tekst = "[OGOLNE]\r\n" + port + tekst;
+    // A reused folder keeps the settings the earlier process left (same port).
+    if (FTemp || !FIni.empty() || !ini.exists()) {
+        ini.open(QIODevice::WriteOnly);
+        std::string tekst = FIni;
+        if (tekst.find("NUMER_PORTU_TCP_IP") == std::string::npos) {
+            const std::string port = "NUMER_PORTU_TCP_IP=" + std::to_string(FPort) + "\r\n";
+            const size_t ogolne = tekst.find("[OGOLNE]\r\n");
+            if (ogolne != std::string::npos)
+                tekst.insert(ogolne + 10, port);
+            else
+                tekst = "[OGOLNE]\r\n" + port + tekst;
+        }
+        ini.write(tekst.data(), qint64(tekst.size()));
+        ini.close();
     }
-    ini.write(tekst.data(), qint64(tekst.size()));
-    ini.close();
     if (!FMerkonIni.empty()) {
         QDir().mkpath(FKatalog + "/PANTOREL");
         QFile m(FKatalog + "/PANTOREL/Merkon.ini");

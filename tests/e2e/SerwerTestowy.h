@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ private:
 class SerwerTestowy {
 public:
     SerwerTestowy();
+    // A new process on the folder and port of an earlier server that has stopped:
+    // it finds whatever the earlier process left there, Wirmax.ini included
+    // unless UstawIni gives another one.
+    SerwerTestowy(const QString& katalog, int port);
     ~SerwerTestowy();
     const QString& Katalog() const { return FKatalog; }
     int Port() const { return FPort; }
@@ -68,7 +73,7 @@ public:
     std::vector<std::string> Wywolaj(const Zadanie& z, int linii = 1);
 
 private:
-    QTemporaryDir FTemp;
+    std::optional<QTemporaryDir> FTemp;
     QString FKatalog;
     int FPort;
     std::string FIni;
