@@ -291,11 +291,10 @@ void TDrukarka::CzytajStan()
     FStan = std::move(s);
 }
 
-void TDrukarka::ZapiszStan() const
+void TDrukarka::ZapiszStan(const TStan& s) const
 {
     TIniPamiec ini(Plik(PLIK_STANU));
     ini.UstawTekst(std::string());
-    const TStan& s = FStan;
     ini.Zapisz("LICZNIKI", "NumerParagonu", std::to_string(s.numer_paragonu));
     ini.Zapisz("LICZNIKI", "NumerRaportuDobowego", std::to_string(s.numer_raportu_dobowego));
     ini.Zapisz("LICZNIKI", "PrzesuniecieZegaraMin", std::to_string(s.przesuniecie_zegara_min));
@@ -330,7 +329,33 @@ QDateTime TDrukarka::Zegar() const
     return QDateTime::currentDateTime().addSecs(FStan.przesuniecie_zegara_min * 60);
 }
 
-void TDrukarka::Drukuj(const std::vector<std::string>& linie, bool zapamietaj)
+void TDrukarka::Zatwierdz(TStan nowy)
+{
+    ZapiszStan(nowy);
+    FStan = std::move(nowy);
+}
+
+void TDrukarka::DrukujIZatwierdz(const std::vector<std::string>& linie, TStan nowy, bool zapamietaj)
+{
+    if (zapamietaj)
+        nowy.ostatni_dokument = linie;
+    ZapiszStan(nowy);
+    try {
+        Drukuj(linie);
+    }
+    catch (...) {
+        try {
+            ZapiszStan(FStan);
+        }
+        catch (...) {
+            // the roll's failure is the one to report
+        }
+        throw;
+    }
+    FStan = std::move(nowy);
+}
+
+void TDrukarka::Drukuj(const std::vector<std::string>& linie)
 {
     std::string tekst;
     for (const std::string& l : linie)
@@ -345,8 +370,6 @@ void TDrukarka::Drukuj(const std::vector<std::string>& linie, bool zapamietaj)
         !rolka.flush())
         throw EInOutError(PL("Nie można zapisać pliku rolki papieru \"") + Win1250::zQString(rolka.fileName()) +
                           "\". " + Win1250::zQString(rolka.errorString()));
-    if (zapamietaj)
-        FStan.ostatni_dokument = linie;
 }
 
 std::vector<std::string> TDrukarka::Naglowek(const std::string& tytul, const std::string& prawa) const
@@ -398,7 +421,7 @@ int32_t TDrukarka::Zaladuj(const char16_t* katalog)
         throw EComPort("Unable to open com port " + FKonf.port);
     FPortOtwarty = true;
     CzytajStan();
-    ZapiszStan();
+    ZapiszStan(FStan);
     FZaladowany = true;
     return MK_OK;
 }
@@ -496,7 +519,7 @@ int32_t TDrukarka::PonowDrukowanie()
     std::vector<std::string> linie = {Wysrodkuj("*** KOPIA ***")};
     linie.insert(linie.end(), FStan.ostatni_dokument.begin(), FStan.ostatni_dokument.end());
     linie.push_back(Wysrodkuj(PL("*** KOPIA - NIEFISKALNY ***")));
-    Drukuj(linie, false);
+    Drukuj(linie);
     return MK_OK;
 }
 
@@ -507,9 +530,9 @@ int32_t TDrukarka::AnulujParagon()
     std::vector<std::string> linie = Naglowek(PL("PARAGON ANULOWANY"), "");
     linie.push_back(DoPrawej(PL("Kasa: ") + FStan.stanowisko, PL("Kasjer: ") + FStan.kod_obslugujacego));
     linie.push_back(Wysrodkuj(FKonf.numer_unikatowy));
-    Drukuj(linie, true);
-    ++FStan.anulowane_dobowe;
-    ZapiszStan();
+    TStan nowy = FStan;
+    ++nowy.anulowane_dobowe;
+    DrukujIZatwierdz(linie, std::move(nowy), true);
     return MK_OK;
 }
 
@@ -533,12 +556,12 @@ int32_t TDrukarka::WykonajRaport()
     linie.push_back(DoPrawej(PL("Liczba paragonów"), std::to_string(FStan.paragony_dobowe)));
     linie.push_back(DoPrawej(PL("Paragony anulowane"), std::to_string(FStan.anulowane_dobowe)));
     linie.push_back(Wysrodkuj(FKonf.numer_unikatowy));
-    Drukuj(linie, true);
-    FStan.numer_raportu_dobowego = numer;
-    FStan.sumy_dobowe.fill(0);
-    FStan.paragony_dobowe = 0;
-    FStan.anulowane_dobowe = 0;
-    ZapiszStan();
+    TStan nowy = FStan;
+    nowy.numer_raportu_dobowego = numer;
+    nowy.sumy_dobowe.fill(0);
+    nowy.paragony_dobowe = 0;
+    nowy.anulowane_dobowe = 0;
+    DrukujIZatwierdz(linie, std::move(nowy), true);
     return MK_OK;
 }
 
@@ -582,8 +605,7 @@ int32_t TDrukarka::RaportOkresowy()
     linie.push_back(DoPrawej(PL("Łączna sprzedaż brutto"), KwotaNaTekst(sprzedaz)));
     linie.push_back(DoPrawej(PL("Łączna kwota PTU"), KwotaNaTekst(podatek)));
     linie.push_back(Wysrodkuj(FKonf.numer_unikatowy));
-    Drukuj(linie, true);
-    ZapiszStan();
+    DrukujIZatwierdz(linie, FStan, true);
     return MK_OK;
 }
 
@@ -598,8 +620,7 @@ int32_t TDrukarka::DrukujTowaryZablokowane()
         linie.push_back(DoPrawej(t.nazwa, LiteraStawki(t.litera)));
     linie.push_back(Kreska());
     linie.push_back(Wysrodkuj("NIEFISKALNY"));
-    Drukuj(linie, true);
-    ZapiszStan();
+    DrukujIZatwierdz(linie, FStan, true);
     return MK_OK;
 }
 
@@ -630,8 +651,7 @@ int32_t TDrukarka::WydrukNiefiskalny(const char* tresc)
         linie.push_back(linia);
     linie.push_back(Kreska());
     linie.push_back(Wysrodkuj("NIEFISKALNY"));
-    Drukuj(linie, true);
-    ZapiszStan();
+    DrukujIZatwierdz(linie, FStan, true);
     return MK_OK;
 }
 
@@ -663,8 +683,9 @@ int32_t TDrukarka::Paragon(const MkDokument* dokument, double data_i_czas, bool 
             w_paragonie.push_back({poz.nazwa, poz.litera});
         if (t && t->litera != poz.litera) {
             if (!ZnajdzTowar(FStan.towary_zablokowane, t->nazwa)) {
-                FStan.towary_zablokowane.push_back(*t);
-                ZapiszStan();
+                TStan nowy = FStan;
+                nowy.towary_zablokowane.push_back(*t);
+                Zatwierdz(std::move(nowy));
             }
             return MK_BLAD_TOWAR_ZABLOKOWANY;
         }
@@ -706,18 +727,17 @@ int32_t TDrukarka::Paragon(const MkDokument* dokument, double data_i_czas, bool 
     linie.push_back(Kreska());
     linie.push_back(DoPrawej(PL("Kasa: ") + FStan.stanowisko, PL("Kasjer: ") + FStan.kod_obslugujacego));
     linie.push_back(Wysrodkuj(FKonf.numer_unikatowy));
-    Drukuj(linie, true);
-
-    FStan.numer_paragonu = numer;
+    TStan nowy = FStan;
+    nowy.numer_paragonu = numer;
     for (size_t i = 0; i < sumy.size(); ++i) {
-        FStan.sumy_dobowe[i] += sumy[i];
-        FStan.sumy_narastajace[i] += sumy[i];
+        nowy.sumy_dobowe[i] += sumy[i];
+        nowy.sumy_narastajace[i] += sumy[i];
     }
-    ++FStan.paragony_dobowe;
+    ++nowy.paragony_dobowe;
     for (const TPozycja& poz : p.pozycje)
-        if (FStan.towary.size() < MAKS_TOWAROW && !ZnajdzTowar(FStan.towary, poz.nazwa))
-            FStan.towary.push_back({poz.nazwa, poz.litera});
-    ZapiszStan();
+        if (nowy.towary.size() < MAKS_TOWAROW && !ZnajdzTowar(nowy.towary, poz.nazwa))
+            nowy.towary.push_back({poz.nazwa, poz.litera});
+    DrukujIZatwierdz(linie, std::move(nowy), true);
     if (potwierdzenie) {
         const std::string numer_txt = std::to_string(numer);
         dokument->zapisz(dokument->kontekst, "NAGLOWEK", "NUMER_PAR", numer_txt.c_str());
@@ -751,10 +771,11 @@ int32_t TDrukarka::WyswietlZegar()
 {
     if (int32_t k = Gotowa(false))
         return k;
-    FStan.wyswietlacz_rodzaj = "ZEGAR";
-    FStan.wyswietlacz_kod = 0;
-    FStan.wyswietlacz_tekst.clear();
-    ZapiszStan();
+    TStan nowy = FStan;
+    nowy.wyswietlacz_rodzaj = "ZEGAR";
+    nowy.wyswietlacz_kod = 0;
+    nowy.wyswietlacz_tekst.clear();
+    Zatwierdz(std::move(nowy));
     return MK_OK;
 }
 
@@ -778,8 +799,9 @@ int32_t TDrukarka::WyslijStawki(const std::array<double, LICZBA_STAWEK>& stawki)
             nowe[i] = static_cast<int32_t>(setne);
         }
     }
-    FStan.stawki = nowe;
-    ZapiszStan();
+    TStan nowy = FStan;
+    nowy.stawki = nowe;
+    Zatwierdz(std::move(nowy));
     return MK_OK;
 }
 
@@ -794,10 +816,11 @@ int32_t TDrukarka::Wyswietlacz(int32_t kod, const char* tekst, int32_t dlugosc)
     size_t n = 0;
     while (n < static_cast<size_t>(dlugosc) && tekst[n] != '\0')
         ++n;
-    FStan.wyswietlacz_rodzaj = "TEKST";
-    FStan.wyswietlacz_kod = kod;
-    FStan.wyswietlacz_tekst = BezZnakowSterujacych(std::string(tekst ? tekst : "", n));
-    ZapiszStan();
+    TStan nowy = FStan;
+    nowy.wyswietlacz_rodzaj = "TEKST";
+    nowy.wyswietlacz_kod = kod;
+    nowy.wyswietlacz_tekst = BezZnakowSterujacych(std::string(tekst ? tekst : "", n));
+    Zatwierdz(std::move(nowy));
     return MK_OK;
 }
 
@@ -807,10 +830,11 @@ int32_t TDrukarka::WyswietlNapis(const char* napis)
         return k;
     if (!napis)
         return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
-    FStan.wyswietlacz_rodzaj = "NAPIS";
-    FStan.wyswietlacz_kod = 0;
-    FStan.wyswietlacz_tekst = BezZnakowSterujacych(napis);
-    ZapiszStan();
+    TStan nowy = FStan;
+    nowy.wyswietlacz_rodzaj = "NAPIS";
+    nowy.wyswietlacz_kod = 0;
+    nowy.wyswietlacz_tekst = BezZnakowSterujacych(napis);
+    Zatwierdz(std::move(nowy));
     return MK_OK;
 }
 
@@ -820,10 +844,11 @@ int32_t TDrukarka::WyswietlKwote(double kwota)
         return k;
     if (!std::isfinite(kwota) || std::fabs(kwota) >= 1e12)
         return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
-    FStan.wyswietlacz_rodzaj = "KWOTA";
-    FStan.wyswietlacz_kod = 0;
-    FStan.wyswietlacz_tekst = KwotaNaTekst(std::llround(kwota * 100));
-    ZapiszStan();
+    TStan nowy = FStan;
+    nowy.wyswietlacz_rodzaj = "KWOTA";
+    nowy.wyswietlacz_kod = 0;
+    nowy.wyswietlacz_tekst = KwotaNaTekst(std::llround(kwota * 100));
+    Zatwierdz(std::move(nowy));
     return MK_OK;
 }
 
@@ -835,8 +860,9 @@ int32_t TDrukarka::PrzestawCzas(int32_t ile_minut)
     if (std::abs(static_cast<int64_t>(ile_minut)) > MAKS_PRZESUNIECIE_MIN ||
         std::abs(nowe) > MAKS_LACZNE_PRZESUNIECIE_MIN)
         return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
-    FStan.przesuniecie_zegara_min = nowe;
-    ZapiszStan();
+    TStan nowy = FStan;
+    nowy.przesuniecie_zegara_min = nowe;
+    Zatwierdz(std::move(nowy));
     return MK_OK;
 }
 
@@ -846,8 +872,9 @@ int32_t TDrukarka::OtworzSzuflade(int32_t numer)
         return k;
     if (numer < 1 || numer > MK_LICZBA_SZUFLAD)
         return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
-    ++FStan.otwarcia_szuflad[static_cast<size_t>(numer - 1)];
-    ZapiszStan();
+    TStan nowy = FStan;
+    ++nowy.otwarcia_szuflad[static_cast<size_t>(numer - 1)];
+    Zatwierdz(std::move(nowy));
     return MK_OK;
 }
 
@@ -951,15 +978,17 @@ int32_t TDrukarka::WgrajGrafike(int32_t numer, const char16_t* base64)
     if (numer < 0 || numer >= MK_LICZBA_GRAFIK || !base64 || !DekodujBase64(base64, dane) ||
         dane.size() > MK_MAKS_GRAFIKA)
         return MK_BLAD_NIEPRAWIDLOWY_PARAMETR;
-    FStan.grafiki[numer] = dane.toBase64().toStdString();
+    TStan nowy = FStan;
+    nowy.grafiki[numer] = dane.toBase64().toStdString();
     // The printer confirms the upload on paper when it has some; the graphic is stored either way.
-    if (!FKonf.brak_papieru) {
-        std::vector<std::string> linie = Naglowek(PL("WGRANIE GRAFIKI"), "nr " + std::to_string(numer));
-        linie.push_back(DoPrawej(PL("Rodzaj: ") + RodzajGrafiki(dane), std::to_string(dane.size()) + " B"));
-        linie.push_back(Wysrodkuj("NIEFISKALNY"));
-        Drukuj(linie, false);
+    if (FKonf.brak_papieru) {
+        Zatwierdz(std::move(nowy));
+        return MK_OK;
     }
-    ZapiszStan();
+    std::vector<std::string> linie = Naglowek(PL("WGRANIE GRAFIKI"), "nr " + std::to_string(numer));
+    linie.push_back(DoPrawej(PL("Rodzaj: ") + RodzajGrafiki(dane), std::to_string(dane.size()) + " B"));
+    linie.push_back(Wysrodkuj("NIEFISKALNY"));
+    DrukujIZatwierdz(linie, std::move(nowy), false);
     return MK_OK;
 }
 

@@ -107,12 +107,21 @@ class TDrukarka {
     int32_t Gotowa(bool wydruk);
     void CzytajKonfiguracje();
     void CzytajStan();
-    void ZapiszStan() const;
+    void ZapiszStan(const TStan& stan) const;
+    // Every change of state goes through a copy: it becomes the printer's state
+    // only once its file is written, so a call refused with an error has changed
+    // nothing.
+    void Zatwierdz(TStan nowy);
     QString Plik(const char* nazwa) const { return FKatalog + QString::fromLatin1(nazwa); }
     QDateTime Zegar() const;
-    // Appends the printout to the paper roll; a fiscal or non-fiscal document is
-    // also kept for mkPonowDrukowanieDokumentu.
-    void Drukuj(const std::vector<std::string>& linie, bool zapamietaj);
+    // Appends the printout to the paper roll.
+    void Drukuj(const std::vector<std::string>& linie);
+    // A printout and the state it leads to, both or neither. The state file is
+    // written first, so nothing goes on paper that the printer cannot remember
+    // (a receipt or report number above all); a roll that cannot be written puts
+    // the earlier state back. A fiscal or non-fiscal document is kept for
+    // mkPonowDrukowanieDokumentu when `zapamietaj`.
+    void DrukujIZatwierdz(const std::vector<std::string>& linie, TStan nowy, bool zapamietaj);
     int32_t Paragon(const MkDokument* dokument, double data_i_czas, bool sprawdz_date, bool potwierdzenie);
     int32_t WykonajRaport();
     std::vector<std::string> Naglowek(const std::string& tytul, const std::string& prawa) const;

@@ -670,6 +670,45 @@ TEST_F(MerkonTest, BladZapisuRolkiTrafiaDoKanaluBledu)
     EXPECT_NE(std::string::npos, w.komunikat.find("rolka.txt"));
 }
 
+TEST_F(MerkonTest, NumerNaRolceZgadzaSieZLicznikiemGdyStanuNieMoznaZapisac)
+{
+    ASSERT_EQ(MK_OK, Zaladuj());
+    ASSERT_EQ(MK_OK, Drukuj(PrzykladowyParagon()));
+    ASSERT_EQ(MK_OK, mkRaportDobowy());
+    // A folder where the state file should be: the printer cannot remember a new number.
+    const QString stan = Katalog() + "Merkon_stan.ini";
+    ASSERT_TRUE(QFile::remove(stan));
+    ASSERT_TRUE(QDir().mkpath(stan + "/zajety"));
+    const std::string rolka = Rolka();
+    EXPECT_EQ(MK_BLAD_WEWNETRZNY, Drukuj(PrzykladowyParagon()));
+    EXPECT_TRUE(Wyjatek().jest);
+    TDokumentTestowy potwierdzenie = PrzykladowyParagon();
+    EXPECT_EQ(MK_BLAD_WEWNETRZNY, mkPotwierdzenieSprzedazy_eVarnolit(potwierdzenie.Dokument()));
+    EXPECT_TRUE(Wyjatek().jest);
+    EXPECT_FALSE(potwierdzenie.Wartosc("NAGLOWEK", "NUMER_PAR").has_value());
+    EXPECT_EQ(MK_BLAD_WEWNETRZNY, mkRaportDobowy());
+    EXPECT_TRUE(Wyjatek().jest);
+    EXPECT_EQ(MK_BLAD_WEWNETRZNY, mkWyslijStawkiPodatkowe(12, 7, 4, 0, MK_STAWKA_ZWOLNIONA, MK_STAWKA_NIEAKTYWNA));
+    EXPECT_TRUE(Wyjatek().jest);
+    // Refused means not printed: no number went on paper that the counter does not hold.
+    EXPECT_EQ(rolka, Rolka());
+    EXPECT_EQ("1", NumerParagonu());
+
+    ASSERT_TRUE(QDir(stan).removeRecursively());
+    ASSERT_EQ(MK_OK, Drukuj(PrzykladowyParagon()));
+    ASSERT_EQ(MK_OK, mkRaportDobowy());
+    ASSERT_EQ(MK_OK, mkZwolnijSterownik());
+    ASSERT_EQ(MK_OK, Zaladuj());
+    EXPECT_EQ("2", NumerParagonu());
+    EXPECT_EQ("2", ZeStanu("LICZNIKI", "NumerRaportuDobowego"));
+    // ... and refused means not changed: the receipt was taxed at the old rate.
+    EXPECT_TRUE(JestLinia(Rolka(), "PTU A 23,00%", "0,56"));
+    EXPECT_EQ("23,00", ZeStanu("STAWKI", "A"));
+    // receipt 2 and daily report 2, each printed once
+    EXPECT_EQ(2u, IleRazy(Rolka(), "nr 2\r\n"));
+    EXPECT_EQ(std::string::npos, Rolka().find("nr 3\r\n"));
+}
+
 TEST_F(MerkonTest, RaportDobowyZamykaDzienDrukarki)
 {
     ASSERT_EQ(MK_OK, Zaladuj());
