@@ -93,6 +93,8 @@ class PoleceniaSterownika : public ::testing::Test {
 protected:
     void Uruchom(const std::string& merkon_ini = std::string())
     {
+        // The detail log shows whether and when the library was called.
+        s.UstawIni("[OGOLNE]\r\nZapisLoguDebug=1\r\n");
         if (!merkon_ini.empty()) s.UstawMerkonIni(merkon_ini);
         ASSERT_TRUE(s.Uruchom()) << s.StandardowyBlad().toStdString();
     }
@@ -149,6 +151,15 @@ TEST_F(PoleceniaSterownika, KazdePolecenieOdpowiadaWynikiemSymulatora)
         {"mkZdalneWylaczenieDrukarki", {}, Linia(0)},
     };
     for (const auto& p : przypadki) EXPECT_EQ(Odp(s, p.funkcja, p.wartosci), p.oczekiwana) << p.funkcja;
+    // Each call went to the library between its two detail-log lines, in the order sent.
+    const std::string log = s.LogSzczegolowy();
+    size_t poz = log.find("]: mkZaladujSterownik po\r\n"); // the start-up load comes first
+    for (const auto& p : przypadki) {
+        const size_t przed = log.find("]: " + p.funkcja + " przed\r\n", poz);
+        ASSERT_NE(przed, std::string::npos) << p.funkcja;
+        poz = log.find("]: " + p.funkcja + " po\r\n", przed);
+        ASSERT_NE(poz, std::string::npos) << p.funkcja;
+    }
     // A library result is no error of the server.
     EXPECT_EQ(s.IloscWpisowBledow(), 0) << s.PlikBledow();
     // The calls reached the printer.
@@ -382,6 +393,7 @@ TEST_F(PoleceniaSterownika, StawkiPodatkoweTylkoZSzesciomaPoprawnymiWartosciami)
     ASSERT_EQ(Stawki(), domyslne);
 
     EXPECT_EQ(Odp(s, "mkWyslijStawkiPodatkowe", {"12", "7", "4", "1", "2"}), Linia(101));
+    EXPECT_EQ(s.LogSzczegolowy().find("mkWyslijStawkiPodatkowe przed"), std::string::npos);
     EXPECT_EQ(s.IloscWpisowBledow(), 1);
     EXPECT_EQ(NajnowszyWpis(s).rfind("funkcja: mkWyslijStawkiPodatkowe - ", 0), 0u) << NajnowszyWpis(s);
     EXPECT_EQ(Odp(s, "mkWyslijStawkiPodatkowe", {"12", "7", "4", "1", "2", "abc"}), Linia(101));
@@ -421,9 +433,12 @@ TEST_F(PoleceniaSterownika, BlednyParametrDaje101IJedenWpisZNazwaFunkcji)
     };
     int wpisow = 0;
     for (const auto& p : przypadki) {
+        const std::string wywolanie = "]: " + p.funkcja + " przed\r\n";
+        const size_t wywolan = Ile(s.LogSzczegolowy(), wywolanie);
         EXPECT_EQ(Odp(s, p.funkcja, p.wartosci), Linia(101)) << p.funkcja;
         EXPECT_EQ(s.IloscWpisowBledow(), ++wpisow) << p.funkcja;
         EXPECT_EQ(NajnowszyWpis(s), "funkcja: " + p.funkcja + " - " + p.komunikat);
+        EXPECT_EQ(Ile(s.LogSzczegolowy(), wywolanie), wywolan) << p.funkcja << ": the library was called";
     }
     // None of them reached the printer.
     EXPECT_EQ(Rolka(s), "");
