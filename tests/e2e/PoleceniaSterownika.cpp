@@ -17,14 +17,19 @@
 
 namespace {
 // Bytes of the Polish "błąd" in Windows-1250, as the error file writes it.
-const std::string S_WPIS_BLEDU = " => b\xB3\xB9" "d: \r\n";
+const std::string S_WPIS_BLEDU = " => b\xB3\xB9"
+                                 "d: \r\n";
 
-std::string Linia(int kod) { return "\tRS\tI\t" + std::to_string(kod) + "\t"; }
+std::string Linia(int kod)
+{
+    return "\tRS\tI\t" + std::to_string(kod) + "\t";
+}
 
 std::string Linia(const std::vector<std::string>& wartosci, int kod)
 {
     std::string l = "\tRS\tI\tPR\t";
-    for (const auto& w : wartosci) l += w + "\t";
+    for (const auto& w : wartosci)
+        l += w + "\t";
     return l + std::to_string(kod) + "\t";
 }
 
@@ -41,14 +46,18 @@ std::string ZeStanu(const SerwerTestowy& s, const std::string& sekcja, const std
     return TIniPamiec(s.Katalog() + "/PANTOREL/Merkon_stan.ini").Czytaj(sekcja, klucz, "(brak)");
 }
 
-std::string Rolka(const SerwerTestowy& s) { return s.CzytajPlik(QStringLiteral("PANTOREL/rolka.txt")); }
+std::string Rolka(const SerwerTestowy& s)
+{
+    return s.CzytajPlik(QStringLiteral("PANTOREL/rolka.txt"));
+}
 
 // The message line of the newest error-file entry (entries go newest first).
 std::string NajnowszyWpis(const SerwerTestowy& s)
 {
     const std::string t = s.PlikBledow();
     const size_t p = t.find(S_WPIS_BLEDU);
-    if (p == std::string::npos) return "(brak wpisu)";
+    if (p == std::string::npos)
+        return "(brak wpisu)";
     const size_t od = p + S_WPIS_BLEDU.size();
     return t.substr(od, t.find("\r\n", od) - od);
 }
@@ -56,7 +65,8 @@ std::string NajnowszyWpis(const SerwerTestowy& s)
 size_t Ile(const std::string& tekst, const std::string& wzor)
 {
     size_t n = 0;
-    for (size_t p = 0; (p = tekst.find(wzor, p)) != std::string::npos; p += wzor.size()) ++n;
+    for (size_t p = 0; (p = tekst.find(wzor, p)) != std::string::npos; p += wzor.size())
+        ++n;
     return n;
 }
 
@@ -73,7 +83,8 @@ template <typename F>
     const std::string przed = oczekiwana();
     const std::string odp = wywolanie();
     const std::string po = oczekiwana();
-    if (odp == przed || odp == po) return ::testing::AssertionSuccess();
+    if (odp == przed || odp == po)
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "odpowiedz " << odp << ", oczekiwana " << przed << " albo " << po;
 }
 
@@ -90,12 +101,13 @@ std::string LiniaCzasu(int minut)
 }
 
 class PoleceniaSterownika : public ::testing::Test {
-protected:
+  protected:
     void Uruchom(const std::string& merkon_ini = std::string())
     {
         // The detail log shows whether and when the library was called.
         s.UstawIni("[OGOLNE]\r\nZapisLoguDebug=1\r\n");
-        if (!merkon_ini.empty()) s.UstawMerkonIni(merkon_ini);
+        if (!merkon_ini.empty())
+            s.UstawMerkonIni(merkon_ini);
         ASSERT_TRUE(s.Uruchom()) << s.StandardowyBlad().toStdString();
     }
     SerwerTestowy s;
@@ -135,10 +147,13 @@ TEST_F(PoleceniaSterownika, KazdePolecenieOdpowiadaWynikiemSymulatora)
         {"mkWgrajGrafikeZParametruBase64", {"0", "QUJD"}, Linia(0)},
         {"mkWgrajGrafikeZParametruBase64", {"10", "QUJD"}, Linia(8)},
         {"mkOpisBledu", {"0"}, Linia({PL("Operacja zakończona poprawnie.")}, 0)},
-        {"mkOpisBledu", {"2"},
+        {"mkOpisBledu",
+         {"2"},
          Linia({PL("Brak papieru w drukarce.") + "\xFF" + PL("Załóż nową rolkę papieru i zamknij pokrywę drukarki.")},
                0)},
-        {"mkOpisBledu", {"9"}, Linia({PL("Nie można otworzyć portu COM1.") + "\xFF" + PL("Port jest zajęty przez inny program.")}, 0)},
+        {"mkOpisBledu",
+         {"9"},
+         Linia({PL("Nie można otworzyć portu COM1.") + "\xFF" + PL("Port jest zajęty przez inny program.")}, 0)},
         {"mkOpisBledu", {"-2"}, Linia({PL("Nieznany kod błędu: -2.")}, 0)},
         {"mkWydrukNiefiskalny", {"tekst"}, Linia(0)},
         {"mkPonowDrukowanieDokumentu", {}, Linia(0)},
@@ -150,7 +165,8 @@ TEST_F(PoleceniaSterownika, KazdePolecenieOdpowiadaWynikiemSymulatora)
         {"mkZamknijPort", {}, Linia(0)},
         {"mkZdalneWylaczenieDrukarki", {}, Linia(0)},
     };
-    for (const auto& p : przypadki) EXPECT_EQ(Odp(s, p.funkcja, p.wartosci), p.oczekiwana) << p.funkcja;
+    for (const auto& p : przypadki)
+        EXPECT_EQ(Odp(s, p.funkcja, p.wartosci), p.oczekiwana) << p.funkcja;
     // Each call went to the library between its two detail-log lines, in the order sent.
     const std::string log = s.LogSzczegolowy();
     size_t poz = log.find("]: mkZaladujSterownik po\r\n"); // the start-up load comes first
@@ -224,7 +240,8 @@ TEST_F(PoleceniaSterownika, KodSterownikaBezWartosciGdyDrukarkaNieDziala)
     for (const auto& a : awarie) {
         SCOPED_TRACE(a.opis);
         SerwerTestowy serwer;
-        if (!a.merkon_ini.empty()) serwer.UstawMerkonIni(a.merkon_ini);
+        if (!a.merkon_ini.empty())
+            serwer.UstawMerkonIni(a.merkon_ini);
         ASSERT_TRUE(serwer.Uruchom());
         // Switched off after the start: with the printer off the start-up load fails.
         if (a.merkon_ini.empty()) {
@@ -236,7 +253,8 @@ TEST_F(PoleceniaSterownika, KodSterownikaBezWartosciGdyDrukarkaNieDziala)
             const std::string odp = Odp(serwer, p.funkcja, p.wartosci);
             if (kod != 0 || p.rodzaj != Zapytanie) {
                 EXPECT_EQ(odp, Linia(kod)) << p.funkcja; // getters send no values with a non-zero result
-            } else {
+            }
+            else {
                 EXPECT_TRUE(odp.rfind("\tRS\tI\tPR\t", 0) == 0 && odp.size() > 12 &&
                             odp.substr(odp.size() - 3) == "\t0\t")
                     << p.funkcja << ": " << odp;
@@ -321,7 +339,9 @@ TEST_F(PoleceniaSterownika, DataICzasDrukarkiIPrzestawienieZegara)
     Uruchom();
     // Plain decimal numbers, whatever the client's starting values were.
     EXPECT_TRUE(RownaZegarowi([] { return LiniaDaty(0); },
-                              [&] { return Odp(s, "mkPobierzDate", {"0099", "-1", "0"}); }));
+                              [&] {
+                                  return Odp(s, "mkPobierzDate", {"0099", "-1", "0"});
+                              }));
     EXPECT_TRUE(RownaZegarowi([] { return LiniaCzasu(0); }, [&] { return Odp(s, "mkPobierzCzas", {"7", "7"}); }));
 
     EXPECT_EQ(Odp(s, "mkPrzestawCzas", {"2880"}), Linia(0));
@@ -334,7 +354,9 @@ TEST_F(PoleceniaSterownika, DataICzasDrukarkiIPrzestawienieZegara)
             const QDate d = QDateTime::currentDateTime().addSecs(-90 * 60).date();
             return Linia({std::to_string(d.year()), std::to_string(d.month()), std::to_string(d.day())}, 0);
         },
-        [&] { return Odp(s, "mkPobierzDate", {"0", "0", "0"}); }));
+        [&] {
+            return Odp(s, "mkPobierzDate", {"0", "0", "0"});
+        }));
     // A decimal comma in an integer is read and rounded.
     EXPECT_EQ(Odp(s, "mkPrzestawCzas", {"90,4"}), Linia(0));
     EXPECT_EQ(ZeStanu(s, "LICZNIKI", "PrzesuniecieZegaraMin"), "0");
@@ -351,7 +373,8 @@ TEST_F(PoleceniaSterownika, RaportDobowyZDataWKazdejPostaci)
             const QDateTime teraz = QDateTime::currentDateTime();
             const std::string odp =
                 Odp(s, "mkWykonajRaportDobowy", {teraz.toString(QString::fromLatin1(format)).toStdString()});
-            if (odp == Linia(0) || QDate::currentDate() == teraz.date()) return odp;
+            if (odp == Linia(0) || QDate::currentDate() == teraz.date())
+                return odp;
         }
         return std::string("<dwie proby o polnocy>");
     };
@@ -386,7 +409,8 @@ TEST_F(PoleceniaSterownika, StawkiPodatkoweTylkoZSzesciomaPoprawnymiWartosciami)
     Uruchom();
     auto Stawki = [&] {
         std::string t;
-        for (const char* l : {"A", "B", "C", "D", "E", "F"}) t += ZeStanu(s, "STAWKI", l) + " ";
+        for (const char* l : {"A", "B", "C", "D", "E", "F"})
+            t += ZeStanu(s, "STAWKI", l) + " ";
         return t;
     };
     const std::string domyslne = "23,00 8,00 5,00 0,00 ZW NIEAKTYWNA ";
@@ -497,7 +521,8 @@ struct DokumentIni : MkDokument {
         kontekst = this;
         czytaj = [](void* k, const char* sekcja, const char* klucz, MkTekstRef* wartosc) -> int32_t {
             const auto& ini = static_cast<DokumentIni*>(k)->FIni;
-            if (!ini.KluczIstnieje(sekcja, klucz)) return 0;
+            if (!ini.KluczIstnieje(sekcja, klucz))
+                return 0;
             const std::string w = ini.Czytaj(sekcja, klucz, "");
             wartosc->ustaw(wartosc->kontekst, w.data(), int32_t(w.size()));
             return 1;
@@ -520,17 +545,20 @@ struct DokumentIni : MkDokument {
 ::testing::AssertionResult DrukujParagonPozaSerwerem(const QString& katalog, const std::string& paragon)
 {
     QLibrary biblioteka(QStringLiteral(WIRMAX_BIN_DIR "/Merkon"));
-    if (!biblioteka.load()) return ::testing::AssertionFailure() << biblioteka.errorString().toStdString();
+    if (!biblioteka.load())
+        return ::testing::AssertionFailure() << biblioteka.errorString().toStdString();
     auto zaladuj = reinterpret_cast<decltype(&mkZaladujSterownik)>(biblioteka.resolve("mkZaladujSterownik"));
     auto drukuj = reinterpret_cast<decltype(&mkDrukujParagon)>(biblioteka.resolve("mkDrukujParagon"));
     auto zwolnij = reinterpret_cast<decltype(&mkZwolnijSterownik)>(biblioteka.resolve("mkZwolnijSterownik"));
-    if (!zaladuj || !drukuj || !zwolnij) return ::testing::AssertionFailure() << "brak funkcji sterownika";
+    if (!zaladuj || !drukuj || !zwolnij)
+        return ::testing::AssertionFailure() << "brak funkcji sterownika";
     const std::u16string folder = (katalog + "/PANTOREL/").toStdU16String();
     DokumentIni dokument(paragon);
     const int32_t z = zaladuj(folder.c_str());
     const int32_t d = z == 0 ? drukuj(&dokument, 0, 0) : -1;
     zwolnij();
-    if (z != 0 || d != 0) return ::testing::AssertionFailure() << "zaladowanie " << z << ", paragon " << d;
+    if (z != 0 || d != 0)
+        return ::testing::AssertionFailure() << "zaladowanie " << z << ", paragon " << d;
     return ::testing::AssertionSuccess();
 }
 } // namespace
@@ -555,8 +583,10 @@ TEST_F(PoleceniaSterownika, StanDrukarkiPrzetrwaRestartSerwera)
     SerwerTestowy drugi(s.Katalog(), s.Port());
     ASSERT_TRUE(drugi.Uruchom()) << drugi.StandardowyBlad().toStdString();
     EXPECT_EQ(Odp(drugi, "mkNumerOstatniegoParagonu", {""}), Linia({"1"}, 0));
-    EXPECT_TRUE(
-        RownaZegarowi([] { return LiniaDaty(2); }, [&] { return Odp(drugi, "mkPobierzDate", {"0", "0", "0"}); }));
+    EXPECT_TRUE(RownaZegarowi([] { return LiniaDaty(2); },
+                              [&] {
+                                  return Odp(drugi, "mkPobierzDate", {"0", "0", "0"});
+                              }));
     const std::string stan = Odp(drugi, "mkSTAN_DRUKARKI", {""});
     EXPECT_NE(stan.find("ostatni paragon: 1; raporty dobowe: 1;"), std::string::npos) << stan;
     EXPECT_EQ(ZeStanu(drugi, "STAWKI", "A"), "12,50");
