@@ -154,6 +154,13 @@ bool RefPoprawny(const MkTekstRef* ref)
     return ref && ref->ustaw;
 }
 
+// Grosze of an amount as the caller wrote it: rounded to millionths first, so
+// 1,005 (held as 1,00499999...) goes up to 1,01 as it would on paper.
+int64_t NaGrosze(double kwota)
+{
+    return std::llround(std::round(kwota * 1e6) / 1e4);
+}
+
 bool ZnakBase64(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
@@ -847,7 +854,7 @@ int32_t TDrukarka::WyswietlKwote(double kwota)
     TStan nowy = FStan;
     nowy.wyswietlacz_rodzaj = "KWOTA";
     nowy.wyswietlacz_kod = 0;
-    nowy.wyswietlacz_tekst = KwotaNaTekst(std::llround(kwota * 100));
+    nowy.wyswietlacz_tekst = KwotaNaTekst(NaGrosze(kwota));
     Zatwierdz(std::move(nowy));
     return MK_OK;
 }

@@ -517,6 +517,24 @@ TEST_F(MerkonTest, WyswietlaczCzytaTylkoPodanaDlugoscIDoZera)
     EXPECT_EQ("ZEGAR", ZeStanu("WYSWIETLACZ", "Rodzaj"));
 }
 
+TEST_F(MerkonTest, KwotaNaWyswietlaczuZaokraglonaJakNaPapierze)
+{
+    ASSERT_EQ(MK_OK, Zaladuj());
+    const std::pair<double, const char*> przypadki[] = {
+        {0.29, "0,29"},
+        {1.005, "1,01"},
+        {2.675, "2,68"},
+        {12.344, "12,34"},
+        {-1.005, "-1,01"},
+        {0.004, "0,00"},
+        {999999999.99, "999999999,99"},
+    };
+    for (const auto& [kwota, tekst] : przypadki) {
+        ASSERT_EQ(MK_OK, mkWyswietlKwoteNaWyswietlaczu(kwota)) << kwota;
+        EXPECT_EQ(tekst, Wyswietlacz()) << kwota;
+    }
+}
+
 TEST_F(MerkonTest, NieprawidloweParametryDajaKodParametru)
 {
     ASSERT_EQ(MK_OK, Zaladuj());
