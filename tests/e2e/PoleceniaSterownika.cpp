@@ -489,6 +489,12 @@ TEST_F(PoleceniaSterownika, WyswietlaczDostajeNajwyzejTekstKlienta)
         EXPECT_EQ(ZeStanu(s, "WYSWIETLACZ", "Tekst"), "\"" + p.na_wyswietlaczu + "\"") << p.kod;
         EXPECT_EQ(ZeStanu(s, "WYSWIETLACZ", "Kod"), p.odp == Linia(0) ? p.kod : "7") << p.kod;
     }
+    // The other two ways to the display: a text as sent, an amount read with a decimal comma.
+    EXPECT_EQ(Odp(s, "mkWyswietlNapisNaWyswietlaczu", {PL("Dzień dobry")}), Linia(0));
+    EXPECT_EQ(ZeStanu(s, "WYSWIETLACZ", "Tekst"), "\"" + PL("Dzień dobry") + "\"");
+    EXPECT_EQ(Odp(s, "mkWyswietlKwoteNaWyswietlaczu", {"1,005"}), Linia(0));
+    EXPECT_EQ(ZeStanu(s, "WYSWIETLACZ", "Rodzaj"), "KWOTA");
+    EXPECT_EQ(ZeStanu(s, "WYSWIETLACZ", "Tekst"), "\"1,01\"");
     EXPECT_EQ(s.IloscWpisowBledow(), 0) << s.PlikBledow();
 }
 
