@@ -600,6 +600,9 @@ TEST_F(PoleceniaSterownika, StanDrukarkiPrzetrwaRestartSerwera)
     EXPECT_EQ(ZeStanu(drugi, "LICZNIKI", "OtwarciaSzuflady2"), "1");
     // The start-up load puts the clock on the customer display, as after every start.
     EXPECT_EQ(ZeStanu(drugi, "WYSWIETLACZ", "Rodzaj"), "ZEGAR");
+    // The last document is still there for a copy, and the report counter goes on.
+    EXPECT_EQ(Odp(drugi, "mkPonowDrukowanieDokumentu"), Linia(0));
+    EXPECT_EQ(Ile(Rolka(drugi), "PARAGON FISKALNY"), 2u);
     EXPECT_EQ(Odp(drugi, "mkRaportDobowy"), Linia(0));
     EXPECT_NE(Rolka(drugi).find("nr 2\r\n"), std::string::npos);
     EXPECT_EQ(drugi.IloscWpisowBledow(), 0) << drugi.PlikBledow();
