@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -78,20 +80,27 @@ int main(int argc, char* argv[])
     auto* okno = new TfrmMerkonZdalne;
     frmMerkonZdalne = okno;
     bool start_udany = true;
+    std::string blad_startu;
     try {
         okno->FormCreate();
     } catch (const Exception& e) {
         start_udany = false;
-        PokazBladStartu(e.Message());
+        blad_startu = e.Message();
     } catch (const std::exception& e) {
         start_udany = false;
-        PokazBladStartu(e.what());
+        blad_startu = e.what();
     }
-    // Headless, no operator can retry from the tray: end with a failure status so a
-    // service manager can restart the program.
-    if (!start_udany && BezEkranu()) {
-        delete okno;
-        return 1;
+    if (!start_udany) {
+        // Headless, no operator can retry from the tray: end with a failure status so a
+        // service manager can restart the program.
+        if (BezEkranu()) {
+            PokazBladStartu(blad_startu);
+            delete okno;
+            return 1;
+        }
+        // The message box is shown from the running loop: a quit asked for before the
+        // loop runs is lost, so "Zamknij" or SIGTERM while the box is up would not end us.
+        QTimer::singleShot(0, &app, [blad_startu] { PokazBladStartu(blad_startu); });
     }
     int wynik = app.exec();
     delete okno;
