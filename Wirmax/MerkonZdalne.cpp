@@ -21,6 +21,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -195,6 +196,9 @@ void TfrmMerkonZdalne::ZbudujKontrolki()
     memKom->setObjectName(QStringLiteral("memKom"));
     memKom->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memKom->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Requests and answers are TAB-separated: stops every eight characters, as a
+    // plain text box has them, keep a line readable at the window's width.
+    memKom->setTabStopDistance(QFontMetricsF(memKom->font()).averageCharWidth() * 8);
     uklad->addWidget(memKom, 1);
 
     pnlDolny = new QFrame(srodek);
@@ -416,8 +420,10 @@ void TfrmMerkonZdalne::closeEvent(QCloseEvent* e)
 
 void TfrmMerkonZdalne::changeEvent(QEvent* e)
 {
-    // Minimising hides the window to the tray.
-    if (e->type() == QEvent::WindowStateChange && isMinimized() && FLogujKomunikacje)
+    // Minimising hides the window to the tray; without a notification area it stays
+    // minimised, as nothing could bring it back once hidden.
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && FLogujKomunikacje &&
+        QSystemTrayIcon::isSystemTrayAvailable())
         QTimer::singleShot(0, this, [this] {
             setWindowState(windowState() & ~Qt::WindowMinimized);
             hide();
@@ -901,19 +907,24 @@ void TfrmMerkonZdalne::TrayUstaw(bool czy_blad)
         }
         return;
     }
-    std::string podpowiedz;
-    podpowiedz = DodajStr(podpowiedz, "Wirmax");
-    if (!FWersjaPlikuStr.empty()) podpowiedz = DodajStr(podpowiedz, "Wersja: " + FWersjaPlikuStr);
-    podpowiedz = DodajStr(podpowiedz, "Port: " + std::to_string(tcpServer ? tcpServer->DefaultPort : 0));
-    size_t a = 0;
-    while (a < podpowiedz.size() && podpowiedz[a] == ' ') ++a;
-    podpowiedz = podpowiedz.substr(a, 64);
-    FTrayIcon->setToolTip(Win1250::doQString(podpowiedz));
+    FTrayIcon->setToolTip(
+        Win1250::doQString(PodpowiedzTrayZwykla(FWersjaPlikuStr, tcpServer ? tcpServer->DefaultPort : 0)));
     FIkonyMigaja = false;
     tmrMiganieIkony->stop();
     FTrayIcon->setIcon(ImageList1());
     if (QSystemTrayIcon::isSystemTrayAvailable()) FTrayIcon->show();
     if (FProtokol) FProtokol->LogujSzczeg("TrayUstaw koniec");
+}
+
+std::string TfrmMerkonZdalne::PodpowiedzTrayZwykla(const std::string& wersja, int32_t port)
+{
+    std::string podpowiedz;
+    podpowiedz = DodajStr(podpowiedz, "Wirmax");
+    if (!wersja.empty()) podpowiedz = DodajStr(podpowiedz, "Wersja: " + wersja);
+    podpowiedz = DodajStr(podpowiedz, "Port: " + std::to_string(port));
+    size_t a = 0;
+    while (a < podpowiedz.size() && podpowiedz[a] == ' ') ++a;
+    return podpowiedz.substr(a, 64);
 }
 
 bool TfrmMerkonZdalne::CzyIkonyMigaja() const { return FIkonyMigaja; }
@@ -931,7 +942,11 @@ void TfrmMerkonZdalne::OdswiezStylFormy()
     const bool na_wierzchu = cbNaWierzchu->isChecked();
     if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == na_wierzchu) return;
     const bool widoczne = isVisible();
+    const QRect polozenie = geometry();
     setWindowFlag(Qt::WindowStaysOnTopHint, na_wierzchu);
+    // New flags make Qt take the client position for the frame's at the next show,
+    // which would move the window by its frame on every start with the box ticked.
+    setGeometry(polozenie);
     if (widoczne) show();
 }
 
@@ -1048,13 +1063,7 @@ void TfrmMerkonZdalne::pmiTestPobraniaDatyZDrukarkiFiskalnejClick()
                     komunikat = PL("Błąd komunikacji z drukarką.\r\n") + Sterownik().mkOpisBledu(wynik);
                     FProtokol->LogujSzczeg("mkOpisBledu po");
                 } else {
-                    if (rok < 100) rok += 2000;
-                    if (rok < 0 || rok > 65535 || miesiac < 0 || miesiac > 65535 || dzien < 0 || dzien > 65535)
-                        throw ERangeError("Range check error");
-                    const QDate data(rok, miesiac, dzien);
-                    if (!data.isValid()) throw EConvertError("Invalid argument to date encode");
-                    komunikat = "Data ustawiona w drukarce: " +
-                                Win1250::zQString(data.toString(QStringLiteral("yyyy.MM.dd")));
+                    komunikat = KomunikatDatyDrukarki(rok, miesiac, dzien);
                 }
                 NapisOknoOczekiwania(komunikat);
                 CzekajNaGlownymWatku(2000);
@@ -1066,6 +1075,18 @@ void TfrmMerkonZdalne::pmiTestPobraniaDatyZDrukarkiFiskalnejClick()
         ZamknijOknoOczekiwania();
         FProtokol->LogujSzczeg("pmiTestPobraniaDatyZDrukarkiFiskalnejClick koniec");
     });
+}
+
+std::string TfrmMerkonZdalne::KomunikatDatyDrukarki(int32_t rok, int32_t miesiac, int32_t dzien)
+{
+    if (rok < 100) rok += 2000;
+    if (rok < 0 || rok > 65535 || miesiac < 0 || miesiac > 65535 || dzien < 0 || dzien > 65535)
+        throw ERangeError("Range check error");
+    // Four-digit years only, as the short date format has room for no more.
+    if (rok < 1 || rok > 9999 || !QDate::isValid(rok, miesiac, dzien))
+        throw EConvertError("Invalid argument to date encode");
+    return "Data ustawiona w drukarce: " +
+           Win1250::zQString(QDate(rok, miesiac, dzien).toString(QStringLiteral("yyyy.MM.dd")));
 }
 
 void TfrmMerkonZdalne::btnBledyClick()

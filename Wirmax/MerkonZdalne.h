@@ -59,6 +59,12 @@ public:
     void TrayUstawMenu(bool czy_widoczne);
     void OdswiezStylFormy();
     static std::string UzupelnijZeraZPrzoduDoDlugosci(const std::string& str, int zadana_dlugosc);
+    // The normal tray hint: "Wirmax", the version line when known, the port line;
+    // at most 64 characters.
+    static std::string PodpowiedzTrayZwykla(const std::string& wersja, int32_t port);
+    // The date test's message for the printer's answer; a two-digit year is widened
+    // to this century. Raises for a date that does not exist.
+    static std::string KomunikatDatyDrukarki(int32_t rok, int32_t miesiac, int32_t dzien);
     static std::string WyjatekZamienNaKomunikat(const Exception& E);
     void ZapiszWyjatekDoLogu(const std::string& klientIP, int32_t klientPort, const Exception& E);
     void ZapiszWyjatekDoLogu(const Exception& E);
@@ -108,6 +114,8 @@ public:
     const std::string& WersjaPlikuStr() const { return FWersjaPlikuStr; }
     bool CzyIkonyMigaja() const;
     QString PodpowiedzTray() const;
+    // The dispatcher lock, for tests that play a connection holding it.
+    std::recursive_mutex* SekcjaKrytycznaWatkuGlownego() const { return FSekcjaKrytycznaWatkuGlownego.get(); }
 
     // Controls (names of the design).
     QFrame* pnlGorny = nullptr;
@@ -134,6 +142,9 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // The printer tests' pause on the main thread; tests replace it to read the
+    // waiting window's text without losing two seconds.
+    virtual void CzekajNaGlownymWatku(int ms);
 
 private:
     void ZbudujKontrolki();
@@ -143,7 +154,6 @@ private:
     // Runs f under the dispatcher lock when it is free; otherwise tries again shortly,
     // so the main thread never waits for a connection that waits for the main thread.
     void WykonajPodSekcja(const char* nadawca, std::function<void()> f);
-    void CzekajNaGlownymWatku(int ms);
 
     // Receivers.
     void ProcOnZdarzenieDoLoguSzczeg(const TZdarzenieRekord& z);
