@@ -248,6 +248,11 @@ TEST(PoleceniaDrukarki, ZajetaSekcjaNieBlokujeWatkuGlownegoAPolecenieCzekaNaKole
     const std::string zadanie = Wywolanie("K", "mkNumerUnikatowy", {""});
     c.WyslijLinie(zadanie);
 
+    // An idle timer's firing is stale while a run holds the lock: it leaves the driver be.
+    okno->tmrZwolnijSterownikTimer();
+    okno->tmrPodtrzymujPolaczenieZDrukarkaTimer();
+    EXPECT_TRUE(okno->Protokol()->CzyZaladowanoSterownikPantorel());
+
     okno->pmiTestPolaczeniaZDrukarkaFiskalna->trigger();
     okno->pmiTestPobraniaDatyZDrukarkiFiskalnej->trigger();
     // Back at once, nothing run yet, and the loop goes on: timers fire, events arrive.

@@ -68,7 +68,11 @@ TEST(Start, PierwszyStartBezPlikuUstawienTworzyGoIPokazujeTylkoIkone)
     }
     KatalogTestowy k;
     ASSERT_FALSE(k.Istnieje(QStringLiteral("Wirmax.ini")));
-    auto okno = k.Uruchom();
+    std::string klasa;
+    auto okno = k.UruchomMimoBledu(klasa);
+    if (klasa == "ESocketError")
+        GTEST_SKIP() << "port 9200 was taken meanwhile";
+    ASSERT_EQ(klasa, "");
 
     const std::string ini = k.CzytajPlik(QStringLiteral("Wirmax.ini"));
     EXPECT_NE(ini.find("NUMER_PORTU_TCP_IP=9200"), std::string::npos) << ini;
