@@ -82,15 +82,19 @@ constexpr int I_PROJEKT_SZEROKOSC = 389, I_PROJEKT_WYSOKOSC = 366, I_PROJEKT_LEW
 
 std::string KlasaBledu(const std::exception& e)
 {
-    if (auto* w = dynamic_cast<const Exception*>(&e)) return w->ClassName();
-    if (dynamic_cast<const std::bad_alloc*>(&e)) return "EOutOfMemory";
+    if (auto* w = dynamic_cast<const Exception*>(&e))
+        return w->ClassName();
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return "EOutOfMemory";
     return "Exception";
 }
 
 std::string KomunikatBledu(const std::exception& e)
 {
-    if (auto* w = dynamic_cast<const Exception*>(&e)) return w->Message();
-    if (dynamic_cast<const std::bad_alloc*>(&e)) return "Out of memory";
+    if (auto* w = dynamic_cast<const Exception*>(&e))
+        return w->Message();
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return "Out of memory";
     return e.what();
 }
 
@@ -129,14 +133,22 @@ QIcon IkonaDrukarki(bool z_bledem, bool wygaszona = false)
     return ikona;
 }
 
-QIcon ImageList1() { return IkonaDrukarki(false); }
-QIcon ImageList2(int i) { return i == 0 ? IkonaDrukarki(true) : IkonaDrukarki(true, true); }
+QIcon ImageList1()
+{
+    return IkonaDrukarki(false);
+}
+QIcon ImageList2(int i)
+{
+    return i == 0 ? IkonaDrukarki(true) : IkonaDrukarki(true, true);
+}
 
 std::string Przytnij(const std::string& s)
 {
     size_t a = 0, b = s.size();
-    while (a < b && s[a] == ' ') ++a;
-    while (b > a && s[b - 1] == ' ') --b;
+    while (a < b && s[a] == ' ')
+        ++a;
+    while (b > a && s[b - 1] == ' ')
+        --b;
     return s.substr(a, b - a);
 }
 
@@ -146,19 +158,24 @@ std::string DodajStr(std::string str, const std::string& str_do_dodania)
     str = Przytnij(str);
     const std::string dodaj = Przytnij(str_do_dodania);
     if (!dodaj.empty()) {
-        if (!str.empty()) str += "\n";
+        if (!str.empty())
+            str += "\n";
         str += dodaj;
     }
     return str;
 }
 } // namespace
 
-TfrmMerkonZdalne::TfrmMerkonZdalne(QWidget* parent) : QMainWindow(parent) { ZbudujKontrolki(); }
+TfrmMerkonZdalne::TfrmMerkonZdalne(QWidget* parent) : QMainWindow(parent)
+{
+    ZbudujKontrolki();
+}
 
 TfrmMerkonZdalne::~TfrmMerkonZdalne()
 {
     FormDestroy();
-    if (frmMerkonZdalne == this) frmMerkonZdalne = nullptr;
+    if (frmMerkonZdalne == this)
+        frmMerkonZdalne = nullptr;
 }
 
 void TfrmMerkonZdalne::ZbudujKontrolki()
@@ -240,7 +257,8 @@ void TfrmMerkonZdalne::ZbudujKontrolki()
     FTrayIcon = new QSystemTrayIcon(ImageList1(), this);
     FTrayIcon->setObjectName(QStringLiteral("FTrayIcon"));
     FTrayIcon->setContextMenu(PopupMenu1);
-    if (QSystemTrayIcon::isSystemTrayAvailable()) FTrayIcon->show();
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        FTrayIcon->show();
 
     timTimeout = new QTimer(this);
     timTimeout->setObjectName(QStringLiteral("timTimeout"));
@@ -269,8 +287,7 @@ void TfrmMerkonZdalne::ZbudujKontrolki()
             [this] { Straznik("TButton", [this] { btnKonfigDrukarkiClick(); }); });
     connect(btnBledy, &QPushButton::clicked, this, [this] { Straznik("TButton", [this] { btnBledyClick(); }); });
     connect(btnWyczysc, &QPushButton::clicked, this, [this] { Straznik("TButton", [this] { memKom->clear(); }); });
-    connect(cbNaWierzchu, &QCheckBox::clicked, this,
-            [this] { Straznik("TCheckBox", [this] { OdswiezStylFormy(); }); });
+    connect(cbNaWierzchu, &QCheckBox::clicked, this, [this] { Straznik("TCheckBox", [this] { OdswiezStylFormy(); }); });
     connect(pmiKonfiguracjaDrukarkiFiskalnej, &QAction::triggered, this,
             [this] { Straznik("TMenuItem", [this] { pmiKonfiguracjaDrukarkiFiskalnejClick(); }); });
     connect(pmiTestPobraniaDatyZDrukarkiFiskalnej, &QAction::triggered, this,
@@ -281,7 +298,8 @@ void TfrmMerkonZdalne::ZbudujKontrolki()
     connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason powod) {
         Straznik("TCoolTrayIcon", [this, powod] {
             FTrayIconMouseDown();
-            if (powod == QSystemTrayIcon::Trigger) FTrayIconClick();
+            if (powod == QSystemTrayIcon::Trigger)
+                FTrayIconClick();
         });
     });
 }
@@ -354,7 +372,8 @@ void TfrmMerkonZdalne::FormCreate()
     pmiKonfiguracjaDrukarkiFiskalnej->setVisible(FCzyWspolpracaZDrukarkaFiskalna);
     pmiTestPolaczeniaZDrukarkaFiskalna->setVisible(FCzyWspolpracaZDrukarkaFiskalna);
     // 13.
-    if (FProtokol->CzyLogowacInfoSzczegOWywolaniach()) OtworzLogSzczegolowy();
+    if (FProtokol->CzyLogowacInfoSzczegOWywolaniach())
+        OtworzLogSzczegolowy();
     // 14. The driver library is bound here, then put into quiet mode.
     FSterownik = std::make_unique<TSterownikMerkon>(QCoreApplication::applicationDirPath());
     FSterownik->mkUstawCzyTrybCichy(true);
@@ -367,14 +386,16 @@ void TfrmMerkonZdalne::FormCreate()
     // 17.
     {
         std::lock_guard<std::recursive_mutex> blokada(*FSekcjaKrytycznaWatkuGlownego);
-        if (FCzyWspolpracaZDrukarkaFiskalna) ZaladujSterownikPantorel();
+        if (FCzyWspolpracaZDrukarkaFiskalna)
+            ZaladujSterownikPantorel();
     }
     // 18.
     UpdateBindings();
     // 19.
     tcpServer->Otworz();
     // 20.
-    if (tcpServer->Active()) StatusPanel0->setText(QStringLiteral("Aktywny"));
+    if (tcpServer->Active())
+        StatusPanel0->setText(QStringLiteral("Aktywny"));
     // 21.
     TrayUstaw(false, true);
 }
@@ -398,7 +419,8 @@ void TfrmMerkonZdalne::OtworzLogSzczegolowy()
 std::string TfrmMerkonZdalne::PlikMerkonDLLWersja() const
 {
     std::string wersja;
-    if (FSterownik) WersjaPliku(FSterownik->SciezkaPliku(), wersja);
+    if (FSterownik)
+        WersjaPliku(FSterownik->SciezkaPliku(), wersja);
     return wersja;
 }
 
@@ -411,11 +433,13 @@ void TfrmMerkonZdalne::closeEvent(QCloseEvent* e)
         return;
     }
     const bool z_belki = e->spontaneous();
-    if (z_belki) FProtokol->LogujSzczeg(PL("Zamknięcie okienka krzyżykiem lub Alt+F4"));
+    if (z_belki)
+        FProtokol->LogujSzczeg(PL("Zamknięcie okienka krzyżykiem lub Alt+F4"));
     Straznik("TfrmMerkonZdalne", [this] { FormClose(); });
     e->accept();
     QCoreApplication::quit();
-    if (z_belki) FProtokol->LogujSzczeg(PL("Zamknięcie okienka krzyżykiem lub Alt+F4 koniec"));
+    if (z_belki)
+        FProtokol->LogujSzczeg(PL("Zamknięcie okienka krzyżykiem lub Alt+F4 koniec"));
 }
 
 void TfrmMerkonZdalne::changeEvent(QEvent* e)
@@ -431,34 +455,43 @@ void TfrmMerkonZdalne::changeEvent(QEvent* e)
     QMainWindow::changeEvent(e);
 }
 
-void TfrmMerkonZdalne::FormClose() { UstawieniaZapisz(); }
+void TfrmMerkonZdalne::FormClose()
+{
+    UstawieniaZapisz();
+}
 
 void TfrmMerkonZdalne::FormDestroy()
 {
-    if (FZniszczone) return;
+    if (FZniszczone)
+        return;
     FZniszczone = true;
     // Connections end before anything they use is freed; a connection waiting for
     // the main thread is released instead of being waited for.
     TSynchroZWatkiemGlownym::Zatrzymaj();
-    if (tcpServer) tcpServer->Zamknij();
+    if (tcpServer)
+        tcpServer->Zamknij();
     if (FKolejkaZdarzenDoPrezentacji) {
         try {
             FKolejkaZdarzenDoPrezentacji->PrzekazZdarzeniaOdbiorcom();
-        } catch (...) {
+        }
+        catch (...) {
         }
     }
     ZamknijOknoOczekiwania();
     if (FProtokol && FProtokol->CzyZaladowanoSterownikPantorel()) {
         try {
             ZwolnijSterownikPantorel();
-        } catch (...) {
+        }
+        catch (...) {
         }
         FProtokol->UstawCzyZaladowanoSterownikPantorel(false);
         tmrZwolnijSterownik->stop();
         tmrPodtrzymujPolaczenieZDrukarka->stop();
     }
-    if (FProtokol) FProtokol->LogujSzczeg(PL("Wyładowanie okienka z pamięci"));
-    if (FProtokol) FProtokol->Log = nullptr;
+    if (FProtokol)
+        FProtokol->LogujSzczeg(PL("Wyładowanie okienka z pamięci"));
+    if (FProtokol)
+        FProtokol->Log = nullptr;
     FLog.reset();
     FProtokol.reset();
     FSekcjaKrytycznaWatkuGlownego.reset();
@@ -468,7 +501,8 @@ void TfrmMerkonZdalne::FormDestroy()
     tcpServer.reset();
     FSterownik.reset();
     tmrMiganieIkony->stop();
-    if (FTrayIcon) FTrayIcon->hide();
+    if (FTrayIcon)
+        FTrayIcon->hide();
 }
 
 // ---------------------------------------------------------------- exceptions
@@ -483,15 +517,20 @@ void TfrmMerkonZdalne::ZapiszWyjatekDoLogu(const std::string& klientIP, int32_t 
     PostujZdarzenie(tzWyjatekDoLogu, WyjatekZamienNaKomunikat(E), klientIP, klientPort);
 }
 
-void TfrmMerkonZdalne::ZapiszWyjatekDoLogu(const Exception& E) { ZapiszWyjatekDoLogu(std::string(), 0, E); }
+void TfrmMerkonZdalne::ZapiszWyjatekDoLogu(const Exception& E)
+{
+    ZapiszWyjatekDoLogu(std::string(), 0, E);
+}
 
 void TfrmMerkonZdalne::ProcOnException(const std::string& nadawca, const std::exception& E)
 {
     try {
         const std::string tekst = PL("Nieobsłużony błąd:\r\nNadawca: ") + nadawca + "\r\n" + PL("Klasa błędu: ") +
                                   KlasaBledu(E) + "\r\n" + PL("Komunikat błędu: ") + KomunikatBledu(E);
-        if (FProtokol) FProtokol->ZapiszBlad(tekst);
-    } catch (...) {
+        if (FProtokol)
+            FProtokol->ZapiszBlad(tekst);
+    }
+    catch (...) {
         // An error while recording an error is lost.
     }
 }
@@ -500,34 +539,41 @@ void TfrmMerkonZdalne::Straznik(const char* nadawca, const std::function<void()>
 {
     try {
         f();
-    } catch (const std::exception& e) {
+    }
+    catch (const std::exception& e) {
         ProcOnException(nadawca, e);
-    } catch (...) {
+    }
+    catch (...) {
         ProcOnException(nadawca, Exception("Unknown exception"));
     }
 }
 
 // ---------------------------------------------------------------- events
 
-void TfrmMerkonZdalne::PostujZdarzenie(TTypZdarzenia typ, const std::string& tekst, const std::string& ip,
-                                       int32_t port)
+void TfrmMerkonZdalne::PostujZdarzenie(TTypZdarzenia typ, const std::string& tekst, const std::string& ip, int32_t port)
 {
-    if (!FKolejkaZdarzenDoPrezentacji) return;
+    if (!FKolejkaZdarzenDoPrezentacji)
+        return;
     TMyNotify(typ, tekst, ip, port, FKolejkaZdarzenDoPrezentacji.get()).Notify();
 }
 
 void TfrmMerkonZdalne::PostujSzczeg(const std::string& tekst, const std::string& ip, int32_t port)
 {
     // Detail events only matter when the detail log is kept; skip the copy otherwise.
-    if (!FProtokol || !FProtokol->CzyLogowacInfoSzczegOWywolaniach()) return;
+    if (!FProtokol || !FProtokol->CzyLogowacInfoSzczegOWywolaniach())
+        return;
     PostujZdarzenie(tzLogSzczeg, tekst, ip, port);
 }
 
-void TfrmMerkonZdalne::ProcOnZdarzenieDoLoguSzczeg(const TZdarzenieRekord& z) { FProtokol->LogujSzczeg(z.komunikat); }
+void TfrmMerkonZdalne::ProcOnZdarzenieDoLoguSzczeg(const TZdarzenieRekord& z)
+{
+    FProtokol->LogujSzczeg(z.komunikat);
+}
 
 void TfrmMerkonZdalne::ProcOnZdarzenieDoMemo(const TZdarzenieRekord& z)
 {
-    if (!FLogujKomunikacje) return;
+    if (!FLogujKomunikacje)
+        return;
     const std::string stempel = Win1250::zQString(z.czas.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
     std::string linia;
     switch (z.typZdarzenia) {
@@ -537,9 +583,14 @@ void TfrmMerkonZdalne::ProcOnZdarzenieDoMemo(const TZdarzenieRekord& z)
     case tzRozlaczenie:
         linia = PL("Rozłączony: \r\n IP: ") + z.klientIP + ":" + std::to_string(z.klientPort) + " godz: " + stempel;
         break;
-    case tzOdebrano: linia = "Odebrane: " + z.komunikat; break;
-    case tzWyslano: linia = PL("Wysłane: ") + z.komunikat; break;
-    default: return;
+    case tzOdebrano:
+        linia = "Odebrane: " + z.komunikat;
+        break;
+    case tzWyslano:
+        linia = PL("Wysłane: ") + z.komunikat;
+        break;
+    default:
+        return;
     }
     DodajDoWidokuRuchu(linia);
 }
@@ -554,14 +605,18 @@ void TfrmMerkonZdalne::DodajDoWidokuRuchu(const std::string& tekst)
 
 void TfrmMerkonZdalne::ProcOnZdarzenieDoBtnKonfigDrukarki(const TZdarzenieRekord& z)
 {
-    if (z.typZdarzenia == tzPolaczenie) btnKonfigDrukarki->setEnabled(false);
-    if (z.typZdarzenia == tzRozlaczenie) btnKonfigDrukarki->setEnabled(true);
+    if (z.typZdarzenia == tzPolaczenie)
+        btnKonfigDrukarki->setEnabled(false);
+    if (z.typZdarzenia == tzRozlaczenie)
+        btnKonfigDrukarki->setEnabled(true);
 }
 
 void TfrmMerkonZdalne::ProcOnZdarzenieDoTrayMenu(const TZdarzenieRekord& z)
 {
-    if (z.typZdarzenia == tzPolaczenie) TrayUstawMenu(false);
-    if (z.typZdarzenia == tzRozlaczenie) TrayUstawMenu(true);
+    if (z.typZdarzenia == tzPolaczenie)
+        TrayUstawMenu(false);
+    if (z.typZdarzenia == tzRozlaczenie)
+        TrayUstawMenu(true);
 }
 
 void TfrmMerkonZdalne::ProcOnZdarzenieDoZmiennychElzabEta(const TZdarzenieRekord& z)
@@ -579,13 +634,18 @@ void TfrmMerkonZdalne::ProcOnZdarzenieWyjatekDoLogu(const TZdarzenieRekord& z)
     // queue for ever, blocking every later event: the failure is reported and dropped.
     try {
         FProtokol->ZapiszBlad(z.komunikat);
-        if (FProtokol->Log) FProtokol->Log->Loguj(z.komunikat);
-    } catch (const std::exception& e) {
+        if (FProtokol->Log)
+            FProtokol->Log->Loguj(z.komunikat);
+    }
+    catch (const std::exception& e) {
         std::fprintf(stderr, "Wirmax: %s\n", Win1250::doUtf8(KomunikatBledu(e)).c_str());
     }
 }
 
-void TfrmMerkonZdalne::ProcOnZdarzenieDoTimera(const TZdarzenieRekord&) { timTimeout->stop(); }
+void TfrmMerkonZdalne::ProcOnZdarzenieDoTimera(const TZdarzenieRekord&)
+{
+    timTimeout->stop();
+}
 
 void TfrmMerkonZdalne::timTimeoutTimer()
 {
@@ -613,13 +673,16 @@ void TfrmMerkonZdalne::tcpServerConnect(TKontekstPolaczenia& AContext)
     try {
         if (timeout_polaczenia_sek > 0) {
             const int64_t ms = int64_t(timeout_polaczenia_sek) * I_sekunda;
-            if (ms > INT32_MAX) throw EIntOverflow("Integer overflow");
+            if (ms > INT32_MAX)
+                throw EIntOverflow("Integer overflow");
             AContext.UstawCzasOdczytu(int32_t(ms));
         }
         PostujZdarzenie(tzPolaczenie, std::string(), ip, port);
-    } catch (const EConnClosedGracefully&) {
+    }
+    catch (const EConnClosedGracefully&) {
         throw;
-    } catch (const Exception& e) {
+    }
+    catch (const Exception& e) {
         ZapiszWyjatekDoLogu(ip, port, e);
     }
     PostujSzczeg("tcpServerConnect koniec", ip, port);
@@ -632,9 +695,11 @@ void TfrmMerkonZdalne::tcpServerDisconnect(TKontekstPolaczenia& AContext)
     PostujSzczeg("tcpServerDisconnect", ip, port);
     try {
         PostujZdarzenie(tzRozlaczenie, std::string(), ip, port);
-    } catch (const EConnClosedGracefully&) {
+    }
+    catch (const EConnClosedGracefully&) {
         throw;
-    } catch (const Exception& e) {
+    }
+    catch (const Exception& e) {
         ZapiszWyjatekDoLogu(ip, port, e);
     }
     PostujSzczeg("tcpServerDisconnect koniec", ip, port);
@@ -651,7 +716,8 @@ void TfrmMerkonZdalne::tcpServerExecute(TKontekstPolaczenia& AContext)
     std::string Msg;
     try {
         Msg = AContext.CzytajLinie();
-    } catch (const Exception& e) {
+    }
+    catch (const Exception& e) {
         PostujSzczeg(PL("wyjątek podczas odczytano MSG: ") + e.Message(), ip, port);
         throw;
     }
@@ -666,7 +732,8 @@ void TfrmMerkonZdalne::tcpServerExecute(TKontekstPolaczenia& AContext)
         PostujZdarzenie(tzOdebrano, Msg, ip, port);
         if (Msg[0] != '\t') {
             AContext.PiszLinie("nie rozpoznane polecenie");
-        } else {
+        }
+        else {
             // Whatever happens below, the idle timers are re-armed afterwards. Both
             // switches are queued to the main thread without waiting: queued calls run
             // in order, so the timers stop before this request's run and re-arm after it.
@@ -692,11 +759,12 @@ void TfrmMerkonZdalne::tcpServerExecute(TKontekstPolaczenia& AContext)
                 std::lock_guard<std::recursive_mutex> blokada(*FSekcjaKrytycznaWatkuGlownego);
                 PostujSzczeg(PL("podniesiono sekcję krytyczną wątku głownego"), ip, port);
                 try {
-                    TSynchroZWatkiemGlownym::SynchronizeMethod(
-                        [this] { FProtokol->MerkonZdekodujIWykonajSekwecje(); });
-                } catch (const EConnClosedGracefully&) {
+                    TSynchroZWatkiemGlownym::SynchronizeMethod([this] { FProtokol->MerkonZdekodujIWykonajSekwecje(); });
+                }
+                catch (const EConnClosedGracefully&) {
                     throw;
-                } catch (...) {
+                }
+                catch (...) {
                     blad_przebiegu = std::current_exception();
                 }
             }
@@ -706,9 +774,11 @@ void TfrmMerkonZdalne::tcpServerExecute(TKontekstPolaczenia& AContext)
             if (blad_przebiegu) {
                 try {
                     std::rethrow_exception(blad_przebiegu);
-                } catch (const Exception& e) {
+                }
+                catch (const Exception& e) {
                     ZapiszWyjatekDoLogu(ip, port, e);
-                } catch (const std::exception& e) {
+                }
+                catch (const std::exception& e) {
                     ZapiszWyjatekDoLogu(ip, port, Exception(KomunikatBledu(e)));
                 }
             }
@@ -718,22 +788,28 @@ void TfrmMerkonZdalne::tcpServerExecute(TKontekstPolaczenia& AContext)
                 Msg.clear();
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 if (!FListaOdpowiedziZWatkuGlownegoDoIndy->OdbierzOdpowiedz(guid_zadania, numer_odpowiedzi, Msg,
-                                                                           czy_ostatnia, czy_bez_linii)) {
-                    if (AContext.CzyZamkniete()) throw EConnClosedGracefully("Connection Closed Gracefully.");
+                                                                            czy_ostatnia, czy_bez_linii)) {
+                    if (AContext.CzyZamkniete())
+                        throw EConnClosedGracefully("Connection Closed Gracefully.");
                     continue;
                 }
-                if (czy_bez_linii) break; // the run of this task failed; the error is recorded
+                if (czy_bez_linii)
+                    break; // the run of this task failed; the error is recorded
                 AContext.PiszLinie(Msg);
                 PostujZdarzenie(tzWyslano, Msg, ip, port);
-                if (czy_ostatnia) break;
+                if (czy_ostatnia)
+                    break;
                 ++numer_odpowiedzi;
             }
         }
-    } catch (const EConnClosedGracefully&) {
+    }
+    catch (const EConnClosedGracefully&) {
         throw;
-    } catch (const Exception& e) {
+    }
+    catch (const Exception& e) {
         ZapiszWyjatekDoLogu(ip, port, e);
-    } catch (const std::exception& e) {
+    }
+    catch (const std::exception& e) {
         ZapiszWyjatekDoLogu(ip, port, Exception(KomunikatBledu(e)));
     }
     PostujSzczeg("tcpServerExecute koniec", ip, port);
@@ -743,7 +819,8 @@ void TfrmMerkonZdalne::tcpServerExecute(TKontekstPolaczenia& AContext)
 
 TSterownikMerkon& TfrmMerkonZdalne::Sterownik()
 {
-    if (!FSterownik) throw Exception(PL("Biblioteka sterownika drukarki fiskalnej nie jest załadowana"));
+    if (!FSterownik)
+        throw Exception(PL("Biblioteka sterownika drukarki fiskalnej nie jest załadowana"));
     return *FSterownik;
 }
 
@@ -769,7 +846,8 @@ void TfrmMerkonZdalne::ZaladujSterownikPantorel()
                 else
                     tmrPodtrzymujPolaczenieZDrukarka->stop();
             }
-        } catch (...) {
+        }
+        catch (...) {
             ZamknijOknoOczekiwania();
             throw;
         }
@@ -780,10 +858,12 @@ void TfrmMerkonZdalne::ZaladujSterownikPantorel()
             FProtokol->LogujSzczeg("mkOpisBledu po");
             throw Exception(opis);
         }
-    } catch (const Exception& e) {
+    }
+    catch (const Exception& e) {
         const std::string poczatek = "unable to open com port";
         std::string m = e.Message().substr(0, poczatek.size());
-        for (auto& c : m) c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (auto& c : m)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
         if (e.ClassName() == "EComPort" && m == poczatek)
             throw Exception(PL("Próba komunikacji z drukarką fiskalną nie powiodła się.\r\n") + e.Message());
         throw;
@@ -791,12 +871,14 @@ void TfrmMerkonZdalne::ZaladujSterownikPantorel()
 
     std::string typ_drukarki, wersja_druk;
     wynik = Sterownik().mkWersjaDrukarki(typ_drukarki, wersja_druk);
-    if (wynik != 0) throw Exception(Sterownik().mkOpisBledu(wynik));
+    if (wynik != 0)
+        throw Exception(Sterownik().mkOpisBledu(wynik));
     FProtokol->LogujSzczeg("Typ drukarki: " + typ_drukarki);
     FProtokol->LogujSzczeg("Wersja drukarki: " + wersja_druk);
     std::string numer_unikatowy;
     wynik = Sterownik().mkNumerUnikatowy(numer_unikatowy);
-    if (wynik != 0) throw Exception(Sterownik().mkOpisBledu(wynik));
+    if (wynik != 0)
+        throw Exception(Sterownik().mkOpisBledu(wynik));
     FProtokol->LogujSzczeg("Numer unikatowy: " + numer_unikatowy);
     FProtokol->LogujSzczeg("mkWyswietlZegarNaWyswietlaczu przed");
     wynik = Sterownik().mkWyswietlZegarNaWyswietlaczu();
@@ -828,7 +910,8 @@ void TfrmMerkonZdalne::tmrZwolnijSterownikTimer()
     // A connection holding the lock stopped this timer before taking it and re-arms
     // it when done, so a busy lock means this firing is stale.
     std::unique_lock<std::recursive_mutex> blokada(*FSekcjaKrytycznaWatkuGlownego, std::try_to_lock);
-    if (!blokada.owns_lock()) return;
+    if (!blokada.owns_lock())
+        return;
     if (FProtokol->CzyZaladowanoSterownikPantorel()) {
         ZwolnijSterownikPantorel();
         FProtokol->UstawCzyZaladowanoSterownikPantorel(false);
@@ -840,7 +923,8 @@ void TfrmMerkonZdalne::tmrZwolnijSterownikTimer()
 void TfrmMerkonZdalne::tmrPodtrzymujPolaczenieZDrukarkaTimer()
 {
     std::unique_lock<std::recursive_mutex> blokada(*FSekcjaKrytycznaWatkuGlownego, std::try_to_lock);
-    if (!blokada.owns_lock()) return;
+    if (!blokada.owns_lock())
+        return;
     FProtokol->LogujSzczeg(PL("Podtrzymanie połączenia z drukarką początek"));
     if (FProtokol->CzyZaladowanoSterownikPantorel()) {
         std::string nr_unikatowy_drukarki, komunikat;
@@ -851,24 +935,30 @@ void TfrmMerkonZdalne::tmrPodtrzymujPolaczenieZDrukarkaTimer()
             FProtokol->LogujSzczeg("mkOpisBledu przed");
             komunikat = PL("Błąd komunikacji z drukarką.\r\n") + Sterownik().mkOpisBledu(wynik);
             FProtokol->LogujSzczeg("mkOpisBledu po");
-        } else {
+        }
+        else {
             komunikat = PL("Połączono z drukarką o numerze: ") + nr_unikatowy_drukarki;
         }
         FProtokol->LogujSzczeg(komunikat);
-    } else {
+    }
+    else {
         FProtokol->LogujSzczeg(PL("Połączenie nie jest już aktywne, brak załadowanego sterownika."));
     }
     FProtokol->LogujSzczeg(PL("Podtrzymanie połączenia z drukarką koniec"));
 }
 
-void TfrmMerkonZdalne::UstawEnabledTimeraZwalniajacegoSterownikNaFalse() { tmrZwolnijSterownik->stop(); }
+void TfrmMerkonZdalne::UstawEnabledTimeraZwalniajacegoSterownikNaFalse()
+{
+    tmrZwolnijSterownik->stop();
+}
 void TfrmMerkonZdalne::UstawEnabledTimeraPodtrzymujacegoPolaczenieZDrukarkaNaFalse()
 {
     tmrPodtrzymujPolaczenieZDrukarka->stop();
 }
 void TfrmMerkonZdalne::UstawEnabledTimeraZwalniajacegoSterownikWgZmiennej()
 {
-    if (FProtokol && FProtokol->CzyZaladowanoSterownikPantorel() && zwalnianie_sterownika_po_czasie_bezczynnosci_sek != 0)
+    if (FProtokol && FProtokol->CzyZaladowanoSterownikPantorel() &&
+        zwalnianie_sterownika_po_czasie_bezczynnosci_sek != 0)
         tmrZwolnijSterownik->start();
     else
         tmrZwolnijSterownik->stop();
@@ -894,11 +984,11 @@ void TfrmMerkonZdalne::TrayUstaw(bool czy_blad, bool czy_wlaczone_menu)
 
 void TfrmMerkonZdalne::TrayUstaw(bool czy_blad)
 {
-    if (FProtokol) FProtokol->LogujSzczeg("TrayUstaw");
+    if (FProtokol)
+        FProtokol->LogujSzczeg("TrayUstaw");
     if (czy_blad) {
         // The error appearance: the two images of the second list, alternating.
-        FTrayIcon->setToolTip(
-            Win1250::doQString(PL("Wirmax - wystąpiły błędy.\nZobacz plik Wirmax_bledy.txt")));
+        FTrayIcon->setToolTip(Win1250::doQString(PL("Wirmax - wystąpiły błędy.\nZobacz plik Wirmax_bledy.txt")));
         if (!FIkonyMigaja) {
             FIkonyMigaja = true;
             FNumerIkony = 0;
@@ -912,53 +1002,69 @@ void TfrmMerkonZdalne::TrayUstaw(bool czy_blad)
     FIkonyMigaja = false;
     tmrMiganieIkony->stop();
     FTrayIcon->setIcon(ImageList1());
-    if (QSystemTrayIcon::isSystemTrayAvailable()) FTrayIcon->show();
-    if (FProtokol) FProtokol->LogujSzczeg("TrayUstaw koniec");
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        FTrayIcon->show();
+    if (FProtokol)
+        FProtokol->LogujSzczeg("TrayUstaw koniec");
 }
 
 std::string TfrmMerkonZdalne::PodpowiedzTrayZwykla(const std::string& wersja, int32_t port)
 {
     std::string podpowiedz;
     podpowiedz = DodajStr(podpowiedz, "Wirmax");
-    if (!wersja.empty()) podpowiedz = DodajStr(podpowiedz, "Wersja: " + wersja);
+    if (!wersja.empty())
+        podpowiedz = DodajStr(podpowiedz, "Wersja: " + wersja);
     podpowiedz = DodajStr(podpowiedz, "Port: " + std::to_string(port));
     size_t a = 0;
-    while (a < podpowiedz.size() && podpowiedz[a] == ' ') ++a;
+    while (a < podpowiedz.size() && podpowiedz[a] == ' ')
+        ++a;
     return podpowiedz.substr(a, 64);
 }
 
-bool TfrmMerkonZdalne::CzyIkonyMigaja() const { return FIkonyMigaja; }
-QString TfrmMerkonZdalne::PodpowiedzTray() const { return FTrayIcon->toolTip(); }
+bool TfrmMerkonZdalne::CzyIkonyMigaja() const
+{
+    return FIkonyMigaja;
+}
+QString TfrmMerkonZdalne::PodpowiedzTray() const
+{
+    return FTrayIcon->toolTip();
+}
 
 void TfrmMerkonZdalne::TrayUstawMenu(bool czy_widoczne)
 {
-    if (FProtokol) FProtokol->LogujSzczeg("TrayUstawMenu");
+    if (FProtokol)
+        FProtokol->LogujSzczeg("TrayUstawMenu");
     pmiKonfiguracjaDrukarkiFiskalnej->setEnabled(czy_widoczne);
-    if (FProtokol) FProtokol->LogujSzczeg("TrayUstawMenu koniec");
+    if (FProtokol)
+        FProtokol->LogujSzczeg("TrayUstawMenu koniec");
 }
 
 void TfrmMerkonZdalne::OdswiezStylFormy()
 {
     const bool na_wierzchu = cbNaWierzchu->isChecked();
-    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == na_wierzchu) return;
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == na_wierzchu)
+        return;
     const bool widoczne = isVisible();
     const QRect polozenie = geometry();
     setWindowFlag(Qt::WindowStaysOnTopHint, na_wierzchu);
     // New flags make Qt take the client position for the frame's at the next show,
     // which would move the window by its frame on every start with the box ticked.
     setGeometry(polozenie);
-    if (widoczne) show();
+    if (widoczne)
+        show();
 }
 
 std::string TfrmMerkonZdalne::UzupelnijZeraZPrzoduDoDlugosci(const std::string& str, int zadana_dlugosc)
 {
-    if (int(str.size()) >= zadana_dlugosc) return str;
+    if (int(str.size()) >= zadana_dlugosc)
+        return str;
     return std::string(size_t(zadana_dlugosc) - str.size(), '0') + str;
 }
 
 void TfrmMerkonZdalne::FTrayIconClick()
 {
-    if (!FLogujKomunikacje) return;
+    if (!FLogujKomunikacje)
+        return;
     if (isVisible())
         hide();
     else {
@@ -971,7 +1077,8 @@ void TfrmMerkonZdalne::FTrayIconClick()
 void TfrmMerkonZdalne::FTrayIconMouseDown()
 {
     FProtokol->LogujSzczeg("FTrayIconMouseDown");
-    if (FIkonyMigaja) TrayUstaw(false, true);
+    if (FIkonyMigaja)
+        TrayUstaw(false, true);
     FProtokol->LogujSzczeg("FTrayIconMouseDown koniec");
 }
 
@@ -979,7 +1086,8 @@ void TfrmMerkonZdalne::FTrayIconMouseDown()
 
 void TfrmMerkonZdalne::WykonajPodSekcja(const char* nadawca, std::function<void()> f)
 {
-    if (!FSekcjaKrytycznaWatkuGlownego) return;
+    if (!FSekcjaKrytycznaWatkuGlownego)
+        return;
     std::unique_lock<std::recursive_mutex> blokada(*FSekcjaKrytycznaWatkuGlownego, std::try_to_lock);
     if (!blokada.owns_lock()) {
         // A connection's run is under way; wait our turn without blocking the main thread.
@@ -991,7 +1099,10 @@ void TfrmMerkonZdalne::WykonajPodSekcja(const char* nadawca, std::function<void(
     f();
 }
 
-void TfrmMerkonZdalne::CzekajNaGlownymWatku(int ms) { QThread::msleep(ulong(ms)); }
+void TfrmMerkonZdalne::CzekajNaGlownymWatku(int ms)
+{
+    QThread::msleep(ulong(ms));
+}
 
 void TfrmMerkonZdalne::pmiKonfiguracjaDrukarkiFiskalnejClick()
 {
@@ -1015,7 +1126,8 @@ void TfrmMerkonZdalne::pmiTestPolaczeniaZDrukarkaFiskalnaClick()
 {
     WykonajPodSekcja("TMenuItem", [this] {
         FProtokol->LogujSzczeg("pmiTestPolaczeniaZDrukarkaFiskalnaClick");
-        if (!FProtokol->CzyZaladowanoSterownikPantorel()) ZaladujSterownikPantorel();
+        if (!FProtokol->CzyZaladowanoSterownikPantorel())
+            ZaladujSterownikPantorel();
         if (FProtokol->CzyZaladowanoSterownikPantorel()) {
             std::string nr_unikatowy_drukarki, komunikat;
             FProtokol->LogujSzczeg("mkNumerUnikatowy przed");
@@ -1025,13 +1137,15 @@ void TfrmMerkonZdalne::pmiTestPolaczeniaZDrukarkaFiskalnaClick()
                 FProtokol->LogujSzczeg("mkOpisBledu przed");
                 komunikat = PL("Błąd komunikacji z drukarką.\r\n") + Sterownik().mkOpisBledu(wynik);
                 FProtokol->LogujSzczeg("mkOpisBledu po");
-            } else {
+            }
+            else {
                 komunikat = PL("Połączono z drukarką o numerze: ") + nr_unikatowy_drukarki;
             }
             WyswietlOknoOczekiwania(this, komunikat);
             try {
                 CzekajNaGlownymWatku(2000);
-            } catch (...) {
+            }
+            catch (...) {
                 ZamknijOknoOczekiwania();
                 throw;
             }
@@ -1062,13 +1176,15 @@ void TfrmMerkonZdalne::pmiTestPobraniaDatyZDrukarkiFiskalnejClick()
                     FProtokol->LogujSzczeg("mkOpisBledu przed");
                     komunikat = PL("Błąd komunikacji z drukarką.\r\n") + Sterownik().mkOpisBledu(wynik);
                     FProtokol->LogujSzczeg("mkOpisBledu po");
-                } else {
+                }
+                else {
                     komunikat = KomunikatDatyDrukarki(rok, miesiac, dzien);
                 }
                 NapisOknoOczekiwania(komunikat);
                 CzekajNaGlownymWatku(2000);
             }
-        } catch (...) {
+        }
+        catch (...) {
             ZamknijOknoOczekiwania();
             throw;
         }
@@ -1079,7 +1195,8 @@ void TfrmMerkonZdalne::pmiTestPobraniaDatyZDrukarkiFiskalnejClick()
 
 std::string TfrmMerkonZdalne::KomunikatDatyDrukarki(int32_t rok, int32_t miesiac, int32_t dzien)
 {
-    if (rok < 100) rok += 2000;
+    if (rok < 100)
+        rok += 2000;
     if (rok < 0 || rok > 65535 || miesiac < 0 || miesiac > 65535 || dzien < 0 || dzien > 65535)
         throw ERangeError("Range check error");
     // Four-digit years only, as the short date format has room for no more.
@@ -1122,8 +1239,9 @@ void TfrmMerkonZdalne::UstawieniaWczytaj()
     TPlikIni ini(FSciezkaPlikuINI);
 
     if (ini.KluczIstnieje(S_INI_SEKCJA_ELZAB_ETA, S_INI_ELZAB_ETA_ILOSC_SEKUND_OCZEKIWANIA_NA_PAKIET))
-        FElzabEtaIloscSekundOczekiwaniaNaPakiet = ini.CzytajInt(
-            S_INI_SEKCJA_ELZAB_ETA, S_INI_ELZAB_ETA_ILOSC_SEKUND_OCZEKIWANIA_NA_PAKIET, FElzabEtaIloscSekundOczekiwaniaNaPakiet);
+        FElzabEtaIloscSekundOczekiwaniaNaPakiet =
+            ini.CzytajInt(S_INI_SEKCJA_ELZAB_ETA, S_INI_ELZAB_ETA_ILOSC_SEKUND_OCZEKIWANIA_NA_PAKIET,
+                          FElzabEtaIloscSekundOczekiwaniaNaPakiet);
     else
         ini.ZapiszInt(S_INI_SEKCJA_ELZAB_ETA, S_INI_ELZAB_ETA_ILOSC_SEKUND_OCZEKIWANIA_NA_PAKIET,
                       FElzabEtaIloscSekundOczekiwaniaNaPakiet);
@@ -1144,7 +1262,8 @@ void TfrmMerkonZdalne::UstawieniaWczytaj()
         ini.ZapiszBool(S_INI_SEKCJA_MERKON, S_INI_WspolpracaZDrukarkaFiskalna, FCzyWspolpracaZDrukarkaFiskalna);
 
     if (ini.KluczIstnieje(S_INI_SEKCJA_OGOLNE, S_INI_ZapisLoguDebug))
-        FProtokol->UstawCzyLogowacInfoSzczegOWywolaniach(ini.CzytajBool(S_INI_SEKCJA_OGOLNE, S_INI_ZapisLoguDebug, false));
+        FProtokol->UstawCzyLogowacInfoSzczegOWywolaniach(
+            ini.CzytajBool(S_INI_SEKCJA_OGOLNE, S_INI_ZapisLoguDebug, false));
     else
         ini.ZapiszBool(S_INI_SEKCJA_OGOLNE, S_INI_ZapisLoguDebug, false);
 
@@ -1153,13 +1272,17 @@ void TfrmMerkonZdalne::UstawieniaWczytaj()
         if (timeout_polaczenia_sek > 0 &&
             timeout_polaczenia_sek < I_INT_TIMEOUT_POLACZENIA_SEK__MINIMALNY_TIMEOUT_GDY_NIEZEROWY)
             timeout_polaczenia_sek = I_INT_TIMEOUT_POLACZENIA_SEK__MINIMALNY_TIMEOUT_GDY_NIEZEROWY;
-    } else
+    }
+    else
         ini.ZapiszInt(S_INI_SEKCJA_OGOLNE, S_INI_TimeOutPolaczeniaSek, timeout_polaczenia_sek);
 
     auto ogranicz = [](int32_t v, int32_t mn, int32_t mx) {
-        if (v == 0) return v;
-        if (v < mn) return mn;
-        if (v > mx) return mx;
+        if (v == 0)
+            return v;
+        if (v < mn)
+            return mn;
+        if (v > mx)
+            return mx;
         return v;
     };
     if (ini.KluczIstnieje(S_INI_SEKCJA_MERKON, S_INI_PANTOREL__ZWALNIAJ_STEROWNIK_PO_CZASIE_BEZCZYNNOSCI_SEK))
@@ -1174,11 +1297,12 @@ void TfrmMerkonZdalne::UstawieniaWczytaj()
 
     if (ini.KluczIstnieje(S_INI_SEKCJA_MERKON,
                           S_INI_PANTOREL__PODTRZYMUJ_POLACZENIE_Z_DRUKARKA_PO_CZASIE_BEZCZYNNOSCI_SEK))
-        podtrzymywanie_polaczenia_z_drukarka_po_czasie_bezczynnosci_sek = ogranicz(
-            ini.CzytajInt(S_INI_SEKCJA_MERKON, S_INI_PANTOREL__PODTRZYMUJ_POLACZENIE_Z_DRUKARKA_PO_CZASIE_BEZCZYNNOSCI_SEK,
-                          podtrzymywanie_polaczenia_z_drukarka_po_czasie_bezczynnosci_sek),
-            I_PODTRZYMUJ_POLACZENIE_Z_DRUKARKA_PO_CZASIE_BEZCZYNNOSCI_SEK__WARTOSC_MIN_GDY_NIEZEROWY,
-            I_PODTRZYMUJ_POLACZENIE_Z_DRUKARKA_PO_CZASIE_BEZCZYNNOSCI_SEK__WARTOSC_MAX_GDY_NIEZEROWY);
+        podtrzymywanie_polaczenia_z_drukarka_po_czasie_bezczynnosci_sek =
+            ogranicz(ini.CzytajInt(S_INI_SEKCJA_MERKON,
+                                   S_INI_PANTOREL__PODTRZYMUJ_POLACZENIE_Z_DRUKARKA_PO_CZASIE_BEZCZYNNOSCI_SEK,
+                                   podtrzymywanie_polaczenia_z_drukarka_po_czasie_bezczynnosci_sek),
+                     I_PODTRZYMUJ_POLACZENIE_Z_DRUKARKA_PO_CZASIE_BEZCZYNNOSCI_SEK__WARTOSC_MIN_GDY_NIEZEROWY,
+                     I_PODTRZYMUJ_POLACZENIE_Z_DRUKARKA_PO_CZASIE_BEZCZYNNOSCI_SEK__WARTOSC_MAX_GDY_NIEZEROWY);
     else
         ini.ZapiszInt(S_INI_SEKCJA_MERKON, S_INI_PANTOREL__PODTRZYMUJ_POLACZENIE_Z_DRUKARKA_PO_CZASIE_BEZCZYNNOSCI_SEK,
                       podtrzymywanie_polaczenia_z_drukarka_po_czasie_bezczynnosci_sek);
@@ -1210,4 +1334,7 @@ void TfrmMerkonZdalne::UstawieniaZapisz()
     ini.ZapiszBool(S_INI_SEKCJA_OKNO, S_INI_OKNO_NaWierzchu, cbNaWierzchu->isChecked());
 }
 
-std::string TfrmMerkonZdalne::PlikWirmaxIniTresc() const { return TPlikIni(FSciezkaPlikuINI).Tresc(); }
+std::string TfrmMerkonZdalne::PlikWirmaxIniTresc() const
+{
+    return TPlikIni(FSciezkaPlikuINI).Tresc();
+}

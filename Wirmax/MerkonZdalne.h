@@ -36,7 +36,7 @@ extern const char* const katalog_logow;
 
 class TfrmMerkonZdalne : public QMainWindow, public IOknoProtokolu {
     Q_OBJECT
-public:
+  public:
     explicit TfrmMerkonZdalne(QWidget* parent = nullptr);
     ~TfrmMerkonZdalne() override;
 
@@ -139,14 +139,14 @@ public:
     QTimer* tmrPodtrzymujPolaczenieZDrukarka = nullptr;
     QTimer* tmrMiganieIkony = nullptr;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
     // The printer tests' pause on the main thread; tests replace it to read the
     // waiting window's text without losing two seconds.
     virtual void CzekajNaGlownymWatku(int ms);
 
-private:
+  private:
     void ZbudujKontrolki();
     void PostujZdarzenie(TTypZdarzenia typ, const std::string& tekst, const std::string& ip, int32_t port);
     void PostujSzczeg(const std::string& tekst, const std::string& ip, int32_t port);

@@ -36,7 +36,8 @@ void PokazBladStartu(const std::string& komunikat)
     if (BezEkranu()) {
         std::fprintf(stderr, "Wirmax: %s\n", Win1250::doUtf8(komunikat).c_str());
         std::fflush(stderr);
-    } else {
+    }
+    else {
         QMessageBox::critical(nullptr, QStringLiteral("Wirmax"), Win1250::doQString(komunikat));
     }
 }
@@ -46,7 +47,8 @@ int main(int argc, char* argv[])
 {
     QString katalog;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--katalog") == 0 && i + 1 < argc) katalog = QString::fromLocal8Bit(argv[++i]);
+        if (std::strcmp(argv[i], "--katalog") == 0 && i + 1 < argc)
+            katalog = QString::fromLocal8Bit(argv[++i]);
     }
     // Without a display the program runs as a service on the offscreen platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
@@ -83,10 +85,12 @@ int main(int argc, char* argv[])
     std::string blad_startu;
     try {
         okno->FormCreate();
-    } catch (const Exception& e) {
+    }
+    catch (const Exception& e) {
         start_udany = false;
         blad_startu = e.Message();
-    } catch (const std::exception& e) {
+    }
+    catch (const std::exception& e) {
         start_udany = false;
         blad_startu = e.what();
     }
