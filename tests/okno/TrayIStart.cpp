@@ -22,7 +22,7 @@ std::string Podpowiedz(const TfrmMerkonZdalne& okno)
     return Win1250::zQString(okno.PodpowiedzTray());
 }
 
-// The lines of each error entry's text, newest entry first, without the stamp line.
+// How many entries the error file holds (each opens with its stamp line).
 size_t IloscWpisow(const std::string& plik)
 {
     size_t n = 0;

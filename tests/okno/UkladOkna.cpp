@@ -114,7 +114,7 @@ TEST(UkladOkna, KontrolkiNaMiejscachProjektu)
     EXPECT_TRUE(okno->windowFlags() & Qt::WindowMinimizeButtonHint);
 }
 
-TEST(UkladOkna, PolozenieINaWierzchuZapisaneprzyZamknieciuIPrzywrocone)
+TEST(UkladOkna, PolozenieINaWierzchuZapisanePrzyZamknieciuIPrzywrocone)
 {
     struct Przypadek {
         const char* nazwa;
