@@ -1155,6 +1155,16 @@ void TfrmMerkonZdalne::pmiTestPolaczeniaZDrukarkaFiskalnaClick()
     });
 }
 
+// The driver load closes the one waiting window on its way out; the date test's
+// later texts must reopen it, or the operator would never see the date.
+void TfrmMerkonZdalne::NapisOknaTestuDaty(const std::string& tekst)
+{
+    if (frmOknoOczekiwania)
+        NapisOknoOczekiwania(tekst);
+    else
+        WyswietlOknoOczekiwania(this, tekst);
+}
+
 void TfrmMerkonZdalne::pmiTestPobraniaDatyZDrukarkiFiskalnejClick()
 {
     WykonajPodSekcja("TMenuItem", [this] {
@@ -1167,7 +1177,7 @@ void TfrmMerkonZdalne::pmiTestPobraniaDatyZDrukarkiFiskalnejClick()
             }
             if (FProtokol->CzyZaladowanoSterownikPantorel()) {
                 FProtokol->LogujSzczeg("mkPobierzDate przed");
-                NapisOknoOczekiwania(PL("Pobieranie daty..."));
+                NapisOknaTestuDaty(PL("Pobieranie daty..."));
                 int32_t rok = 0, miesiac = 0, dzien = 0;
                 const int32_t wynik = Sterownik().mkPobierzDate(rok, miesiac, dzien);
                 FProtokol->LogujSzczeg("mkPobierzDate po");
@@ -1180,7 +1190,7 @@ void TfrmMerkonZdalne::pmiTestPobraniaDatyZDrukarkiFiskalnejClick()
                 else {
                     komunikat = KomunikatDatyDrukarki(rok, miesiac, dzien);
                 }
-                NapisOknoOczekiwania(komunikat);
+                NapisOknaTestuDaty(komunikat);
                 CzekajNaGlownymWatku(2000);
             }
         }

@@ -86,6 +86,7 @@ class TfrmMerkonZdalne : public QMainWindow, public IOknoProtokolu {
     void pmiKonfiguracjaDrukarkiFiskalnejClick();
     void pmiTestPolaczeniaZDrukarkaFiskalnaClick();
     void pmiTestPobraniaDatyZDrukarkiFiskalnejClick();
+    void NapisOknaTestuDaty(const std::string& tekst);
     void btnBledyClick();
     void btnKonfigDrukarkiClick();
     void mZamknijClick();

@@ -116,9 +116,9 @@ TEST(PoleceniaDrukarki, TestyLadujaNiezaladowanySterownikNajpierw)
     };
     const Przypadek przypadki[] = {
         {&TfrmMerkonZdalne::pmiTestPolaczeniaZDrukarkaFiskalna, PL("Połączono z drukarką o numerze: ABC98765")},
-        // The load closes the one waiting window on its way out, and the date test's
-        // later texts only change an open one: its pause passes with no window.
-        {&TfrmMerkonZdalne::pmiTestPobraniaDatyZDrukarkiFiskalnej, "<brak okna oczekiwania>"},
+        // The load closes the one waiting window on its way out; the date test opens
+        // it again, so the operator still sees the date.
+        {&TfrmMerkonZdalne::pmiTestPobraniaDatyZDrukarkiFiskalnej, "Data ustawiona w drukarce: " + Dzis()},
     };
     for (const auto& p : przypadki) {
         SCOPED_TRACE(p.napis);
