@@ -333,7 +333,7 @@ void TfrmMerkonZdalne::FormCreate()
     // 4.
     FListaZadanZWatkowIndyDoGlownego = std::make_unique<TListaZadanZWatkowIndyDoGlownego>();
     FListaOdpowiedziZWatkuGlownegoDoIndy = std::make_unique<TListaOdpowiedziZWatkuGlownegoDoIndy>();
-    FSekcjaKrytycznaWatkuGlownego = std::make_unique<std::recursive_mutex>();
+    FSekcjaKrytycznaWatkuGlownego = std::make_unique<TSekcjaKrytyczna>();
     // 5.
     FProtokol = std::make_unique<TProtokol>(FKolejkaZdarzenDoPrezentacji.get(), FListaZadanZWatkowIndyDoGlownego.get(),
                                             FListaOdpowiedziZWatkuGlownegoDoIndy.get());
@@ -385,7 +385,7 @@ void TfrmMerkonZdalne::FormCreate()
     FProtokol->LogujSzczeg("Merkon.dll wersja: " + PlikMerkonDLLWersja());
     // 17.
     {
-        std::lock_guard<std::recursive_mutex> blokada(*FSekcjaKrytycznaWatkuGlownego);
+        std::lock_guard<TSekcjaKrytyczna> blokada(*FSekcjaKrytycznaWatkuGlownego);
         if (FCzyWspolpracaZDrukarkaFiskalna)
             ZaladujSterownikPantorel();
     }
@@ -553,6 +553,11 @@ void TfrmMerkonZdalne::Straznik(const char* nadawca, const std::function<void()>
 void TfrmMerkonZdalne::PostujZdarzenie(TTypZdarzenia typ, const std::string& tekst, const std::string& ip, int32_t port)
 {
     if (!FKolejkaZdarzenDoPrezentacji)
+        return;
+    // Traffic lines have one receiver, the traffic view, which shows them only when
+    // the view is on (a setting fixed before the listener opens): without it, posting
+    // would only wake the main thread twice per request for nothing.
+    if ((typ == tzOdebrano || typ == tzWyslano) && !FLogujKomunikacje)
         return;
     TMyNotify(typ, tekst, ip, port, FKolejkaZdarzenDoPrezentacji.get()).Notify();
 }
@@ -756,15 +761,34 @@ void TfrmMerkonZdalne::tcpServerExecute(TKontekstPolaczenia& AContext)
             PostujSzczeg(PL("dodano zadanie do kolejki dla wątku głównego"), ip, port);
             std::exception_ptr blad_przebiegu;
             {
-                std::lock_guard<std::recursive_mutex> blokada(*FSekcjaKrytycznaWatkuGlownego);
+                TSekcjaKrytyczna& sekcja = *FSekcjaKrytycznaWatkuGlownego;
+                sekcja.lock();
                 PostujSzczeg(PL("podniesiono sekcję krytyczną wątku głownego"), ip, port);
+                // The main thread releases the lock as soon as the run returns (also
+                // when it fails); if the run never started, this thread releases it.
+                bool zwolniona = false;
                 try {
-                    TSynchroZWatkiemGlownym::SynchronizeMethod([this] { FProtokol->MerkonZdekodujIWykonajSekwecje(); });
+                    TSynchroZWatkiemGlownym::SynchronizeMethod([this, &sekcja, &zwolniona] {
+                        struct TZwolnij {
+                            TSekcjaKrytyczna& s;
+                            bool& z;
+                            ~TZwolnij()
+                            {
+                                z = true;
+                                s.unlock();
+                            }
+                        } zwolnij{sekcja, zwolniona};
+                        FProtokol->MerkonZdekodujIWykonajSekwecje();
+                    });
                 }
                 catch (const EConnClosedGracefully&) {
+                    if (!zwolniona)
+                        sekcja.unlock();
                     throw;
                 }
                 catch (...) {
+                    if (!zwolniona)
+                        sekcja.unlock();
                     blad_przebiegu = std::current_exception();
                 }
             }
@@ -909,7 +933,7 @@ void TfrmMerkonZdalne::tmrZwolnijSterownikTimer()
 {
     // A connection holding the lock stopped this timer before taking it and re-arms
     // it when done, so a busy lock means this firing is stale.
-    std::unique_lock<std::recursive_mutex> blokada(*FSekcjaKrytycznaWatkuGlownego, std::try_to_lock);
+    std::unique_lock<TSekcjaKrytyczna> blokada(*FSekcjaKrytycznaWatkuGlownego, std::try_to_lock);
     if (!blokada.owns_lock())
         return;
     if (FProtokol->CzyZaladowanoSterownikPantorel()) {
@@ -922,7 +946,7 @@ void TfrmMerkonZdalne::tmrZwolnijSterownikTimer()
 
 void TfrmMerkonZdalne::tmrPodtrzymujPolaczenieZDrukarkaTimer()
 {
-    std::unique_lock<std::recursive_mutex> blokada(*FSekcjaKrytycznaWatkuGlownego, std::try_to_lock);
+    std::unique_lock<TSekcjaKrytyczna> blokada(*FSekcjaKrytycznaWatkuGlownego, std::try_to_lock);
     if (!blokada.owns_lock())
         return;
     FProtokol->LogujSzczeg(PL("Podtrzymanie połączenia z drukarką początek"));
@@ -1088,7 +1112,7 @@ void TfrmMerkonZdalne::WykonajPodSekcja(const char* nadawca, std::function<void(
 {
     if (!FSekcjaKrytycznaWatkuGlownego)
         return;
-    std::unique_lock<std::recursive_mutex> blokada(*FSekcjaKrytycznaWatkuGlownego, std::try_to_lock);
+    std::unique_lock<TSekcjaKrytyczna> blokada(*FSekcjaKrytycznaWatkuGlownego, std::try_to_lock);
     if (!blokada.owns_lock()) {
         // A connection's run is under way; wait our turn without blocking the main thread.
         QTimer::singleShot(50, this, [this, nadawca, f = std::move(f)]() mutable {

@@ -2,6 +2,7 @@
 // The main window: the server object that owns the listener, the hand-off lists,
 // the protocol object, the driver, the timers and the tray icon.
 #include "KolejkaZdarzenDoPrezentacji.h"
+#include "SekcjaKrytyczna.h"
 #include "WIRMAXProtokol.h"
 
 #include <QMainWindow>
@@ -116,7 +117,7 @@ class TfrmMerkonZdalne : public QMainWindow, public IOknoProtokolu {
     bool CzyIkonyMigaja() const;
     QString PodpowiedzTray() const;
     // The dispatcher lock, for tests that play a connection holding it.
-    std::recursive_mutex* SekcjaKrytycznaWatkuGlownego() const { return FSekcjaKrytycznaWatkuGlownego.get(); }
+    TSekcjaKrytyczna* SekcjaKrytycznaWatkuGlownego() const { return FSekcjaKrytycznaWatkuGlownego.get(); }
 
     // Controls (names of the design).
     QFrame* pnlGorny = nullptr;
@@ -175,7 +176,7 @@ class TfrmMerkonZdalne : public QMainWindow, public IOknoProtokolu {
     std::unique_ptr<TKolejkaZdarzenDoPrezentacji> FKolejkaZdarzenDoPrezentacji;
     std::unique_ptr<TListaZadanZWatkowIndyDoGlownego> FListaZadanZWatkowIndyDoGlownego;
     std::unique_ptr<TListaOdpowiedziZWatkuGlownegoDoIndy> FListaOdpowiedziZWatkuGlownegoDoIndy;
-    std::unique_ptr<std::recursive_mutex> FSekcjaKrytycznaWatkuGlownego;
+    std::unique_ptr<TSekcjaKrytyczna> FSekcjaKrytycznaWatkuGlownego;
     int32_t timeout_polaczenia_sek = 0;
     int32_t zwalnianie_sterownika_po_czasie_bezczynnosci_sek = 0;
     int32_t podtrzymywanie_polaczenia_z_drukarka_po_czasie_bezczynnosci_sek = 0;

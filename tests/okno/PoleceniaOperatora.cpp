@@ -35,9 +35,9 @@ std::vector<std::string> NajnowszyWpis(const std::string& plik)
     return wpis;
 }
 
-bool SekcjaWolna(std::recursive_mutex& m)
+bool SekcjaWolna(TSekcjaKrytyczna& m)
 {
-    // Asked from another thread: the main thread could take its own recursive lock again.
+    // Asked from another thread, as a connection would.
     return std::async(std::launch::async,
                       [&m] {
                           if (!m.try_lock())
@@ -233,7 +233,7 @@ TEST(PoleceniaDrukarki, ZajetaSekcjaNieBlokujeWatkuGlownegoAPolecenieCzekaNaKole
     std::condition_variable cv;
     bool trzyma = false, pusc = false;
     std::thread posiadacz([&] {
-        std::lock_guard<std::recursive_mutex> sekcja(*okno->SekcjaKrytycznaWatkuGlownego());
+        std::lock_guard<TSekcjaKrytyczna> sekcja(*okno->SekcjaKrytycznaWatkuGlownego());
         std::unique_lock<std::mutex> b(m);
         trzyma = true;
         cv.notify_all();
