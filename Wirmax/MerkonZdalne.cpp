@@ -3,6 +3,7 @@
 #include "Aplikacja_decl.h"
 #include "Blad.h"
 #include "KatalogProgramu.h"
+#include "KolejkaPrzebiegow.h"
 #include "ListaOdpowiedziZWatkuGlownegoDoIndy.h"
 #include "ListaZadanZWatkowIndyDoGlownego.h"
 #include "LogTekstowy.h"
@@ -338,6 +339,8 @@ void TfrmMerkonZdalne::FormCreate()
     FProtokol = std::make_unique<TProtokol>(FKolejkaZdarzenDoPrezentacji.get(), FListaZadanZWatkowIndyDoGlownego.get(),
                                             FListaOdpowiedziZWatkuGlownegoDoIndy.get());
     FProtokol->UstawOkno(this);
+    FKolejkaPrzebiegow = std::make_unique<TKolejkaPrzebiegow>(*FSekcjaKrytycznaWatkuGlownego,
+                                                              [this] { FProtokol->MerkonZdekodujIWykonajSekwecje(); });
     FProtokol->UstawPlikBledow(QDir::current().absoluteFilePath(QString::fromLatin1(S_NAZWA_PLIKU_BLEDU)));
     // 6. Number and date formats are fixed by the conversion layer.
     // 7.
@@ -468,6 +471,8 @@ void TfrmMerkonZdalne::FormDestroy()
     // Connections end before anything they use is freed; a connection waiting for
     // the main thread is released instead of being waited for.
     TSynchroZWatkiemGlownym::Zatrzymaj();
+    if (FKolejkaPrzebiegow)
+        FKolejkaPrzebiegow->Zatrzymaj();
     if (tcpServer)
         tcpServer->Zamknij();
     if (FKolejkaZdarzenDoPrezentacji) {
@@ -493,6 +498,7 @@ void TfrmMerkonZdalne::FormDestroy()
     if (FProtokol)
         FProtokol->Log = nullptr;
     FLog.reset();
+    FKolejkaPrzebiegow.reset();
     FProtokol.reset();
     FSekcjaKrytycznaWatkuGlownego.reset();
     FListaOdpowiedziZWatkuGlownegoDoIndy.reset();
@@ -760,37 +766,15 @@ void TfrmMerkonZdalne::tcpServerExecute(TKontekstPolaczenia& AContext)
             FListaZadanZWatkowIndyDoGlownego->DodajZadanie(guid_zadania, Msg);
             PostujSzczeg(PL("dodano zadanie do kolejki dla wątku głównego"), ip, port);
             std::exception_ptr blad_przebiegu;
-            {
-                TSekcjaKrytyczna& sekcja = *FSekcjaKrytycznaWatkuGlownego;
-                sekcja.lock();
-                PostujSzczeg(PL("podniesiono sekcję krytyczną wątku głownego"), ip, port);
-                // The main thread releases the lock as soon as the run returns (also
-                // when it fails); if the run never started, this thread releases it.
-                bool zwolniona = false;
-                try {
-                    TSynchroZWatkiemGlownym::SynchronizeMethod([this, &sekcja, &zwolniona] {
-                        struct TZwolnij {
-                            TSekcjaKrytyczna& s;
-                            bool& z;
-                            ~TZwolnij()
-                            {
-                                z = true;
-                                s.unlock();
-                            }
-                        } zwolnij{sekcja, zwolniona};
-                        FProtokol->MerkonZdekodujIWykonajSekwecje();
-                    });
-                }
-                catch (const EConnClosedGracefully&) {
-                    if (!zwolniona)
-                        sekcja.unlock();
-                    throw;
-                }
-                catch (...) {
-                    if (!zwolniona)
-                        sekcja.unlock();
-                    blad_przebiegu = std::current_exception();
-                }
+            PostujSzczeg(PL("podniesiono sekcję krytyczną wątku głownego"), ip, port);
+            try {
+                FKolejkaPrzebiegow->WykonajIPoczekaj();
+            }
+            catch (const EConnClosedGracefully&) {
+                throw;
+            }
+            catch (...) {
+                blad_przebiegu = std::current_exception();
             }
             // The run may have executed another connection's task, so a failed run
             // is recorded here but this connection still collects its own answer

@@ -25,6 +25,7 @@ class QStatusBar;
 class QSystemTrayIcon;
 class QTimer;
 class TKontekstPolaczenia;
+class TKolejkaPrzebiegow;
 class TListaOdpowiedziZWatkuGlownegoDoIndy;
 class TListaZadanZWatkowIndyDoGlownego;
 class TLogTekstowy;
@@ -177,6 +178,7 @@ class TfrmMerkonZdalne : public QMainWindow, public IOknoProtokolu {
     std::unique_ptr<TListaZadanZWatkowIndyDoGlownego> FListaZadanZWatkowIndyDoGlownego;
     std::unique_ptr<TListaOdpowiedziZWatkuGlownegoDoIndy> FListaOdpowiedziZWatkuGlownegoDoIndy;
     std::unique_ptr<TSekcjaKrytyczna> FSekcjaKrytycznaWatkuGlownego;
+    std::unique_ptr<TKolejkaPrzebiegow> FKolejkaPrzebiegow;
     int32_t timeout_polaczenia_sek = 0;
     int32_t zwalnianie_sterownika_po_czasie_bezczynnosci_sek = 0;
     int32_t podtrzymywanie_polaczenia_z_drukarka_po_czasie_bezczynnosci_sek = 0;
