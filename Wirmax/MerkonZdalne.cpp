@@ -928,6 +928,21 @@ void TfrmMerkonZdalne::tmrZwolnijSterownikTimer()
     }
 }
 
+// The keep-alive and the operator's connection test ask the printer alike.
+std::string TfrmMerkonZdalne::ZapytajONumerDrukarki()
+{
+    std::string nr_unikatowy_drukarki;
+    FProtokol->LogujSzczeg("mkNumerUnikatowy przed");
+    const int32_t wynik = Sterownik().mkNumerUnikatowy(nr_unikatowy_drukarki);
+    FProtokol->LogujSzczeg("mkNumerUnikatowy po");
+    if (wynik == 0)
+        return PL("Połączono z drukarką o numerze: ") + nr_unikatowy_drukarki;
+    FProtokol->LogujSzczeg("mkOpisBledu przed");
+    std::string komunikat = PL("Błąd komunikacji z drukarką.\r\n") + Sterownik().mkOpisBledu(wynik);
+    FProtokol->LogujSzczeg("mkOpisBledu po");
+    return komunikat;
+}
+
 void TfrmMerkonZdalne::tmrPodtrzymujPolaczenieZDrukarkaTimer()
 {
     std::unique_lock<TSekcjaKrytyczna> blokada(*FSekcjaKrytycznaWatkuGlownego, std::try_to_lock);
@@ -935,19 +950,7 @@ void TfrmMerkonZdalne::tmrPodtrzymujPolaczenieZDrukarkaTimer()
         return;
     FProtokol->LogujSzczeg(PL("Podtrzymanie połączenia z drukarką początek"));
     if (FProtokol->CzyZaladowanoSterownikPantorel()) {
-        std::string nr_unikatowy_drukarki, komunikat;
-        FProtokol->LogujSzczeg("mkNumerUnikatowy przed");
-        const int32_t wynik = Sterownik().mkNumerUnikatowy(nr_unikatowy_drukarki);
-        FProtokol->LogujSzczeg("mkNumerUnikatowy po");
-        if (wynik != 0) {
-            FProtokol->LogujSzczeg("mkOpisBledu przed");
-            komunikat = PL("Błąd komunikacji z drukarką.\r\n") + Sterownik().mkOpisBledu(wynik);
-            FProtokol->LogujSzczeg("mkOpisBledu po");
-        }
-        else {
-            komunikat = PL("Połączono z drukarką o numerze: ") + nr_unikatowy_drukarki;
-        }
-        FProtokol->LogujSzczeg(komunikat);
+        FProtokol->LogujSzczeg(ZapytajONumerDrukarki());
     }
     else {
         FProtokol->LogujSzczeg(PL("Połączenie nie jest już aktywne, brak załadowanego sterownika."));
@@ -1137,19 +1140,7 @@ void TfrmMerkonZdalne::pmiTestPolaczeniaZDrukarkaFiskalnaClick()
         if (!FProtokol->CzyZaladowanoSterownikPantorel())
             ZaladujSterownikPantorel();
         if (FProtokol->CzyZaladowanoSterownikPantorel()) {
-            std::string nr_unikatowy_drukarki, komunikat;
-            FProtokol->LogujSzczeg("mkNumerUnikatowy przed");
-            const int32_t wynik = Sterownik().mkNumerUnikatowy(nr_unikatowy_drukarki);
-            FProtokol->LogujSzczeg("mkNumerUnikatowy po");
-            if (wynik != 0) {
-                FProtokol->LogujSzczeg("mkOpisBledu przed");
-                komunikat = PL("Błąd komunikacji z drukarką.\r\n") + Sterownik().mkOpisBledu(wynik);
-                FProtokol->LogujSzczeg("mkOpisBledu po");
-            }
-            else {
-                komunikat = PL("Połączono z drukarką o numerze: ") + nr_unikatowy_drukarki;
-            }
-            WyswietlOknoOczekiwania(this, komunikat);
+            WyswietlOknoOczekiwania(this, ZapytajONumerDrukarki());
             try {
                 CzekajNaGlownymWatku(2000);
             }

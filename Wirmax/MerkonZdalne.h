@@ -78,6 +78,7 @@ class TfrmMerkonZdalne : public QMainWindow, public IOknoProtokolu {
     // Driver lifecycle and idle timers.
     void tmrZwolnijSterownikTimer();
     void tmrPodtrzymujPolaczenieZDrukarkaTimer();
+    std::string ZapytajONumerDrukarki();
     void UstawEnabledTimeraZwalniajacegoSterownikNaFalse();
     void UstawEnabledTimeraPodtrzymujacegoPolaczenieZDrukarkaNaFalse();
     void UstawEnabledTimeraZwalniajacegoSterownikWgZmiennej();
