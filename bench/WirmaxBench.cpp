@@ -404,6 +404,22 @@ int main(int argc, char* argv[])
     else
         Wypisz("%s", PL("Pamięć: nie mierzona (podaj --serwer albo --pid)").c_str());
 
+    {
+        // The machine's own timing noise, for reading the figures below: how late a
+        // bare 50 ms sleep wakes, in one idle thread, over the same span as one step.
+        std::vector<double> spoznienia;
+        const auto koniec = Zegar::now() + std::chrono::duration<double>(opcje.sekundy);
+        while (Zegar::now() < koniec) {
+            const auto t0 = Zegar::now();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            spoznienia.push_back(std::chrono::duration<double, std::milli>(Zegar::now() - t0).count() - 50.0);
+        }
+        std::sort(spoznienia.begin(), spoznienia.end());
+        Wypisz(PL("Tło maszyny: uśpienie na 50 ms budzi się później o p50 %.2f ms, p99 %.2f ms, maks. %.2f ms")
+                   .c_str(),
+               Percentyl(spoznienia, 0.50), Percentyl(spoznienia, 0.99), spoznienia.back());
+    }
+
     struct Krok {
         std::string funkcja;
         std::vector<std::string> wartosci;
