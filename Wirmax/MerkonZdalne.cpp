@@ -275,29 +275,29 @@ void TfrmMerkonZdalne::ZbudujKontrolki()
     tmrZwolnijSterownik->start();
     tmrPodtrzymujPolaczenieZDrukarka->start();
 
-    connect(timTimeout, &QTimer::timeout, this, [this] { Straznik("TTimer", [this] { timTimeoutTimer(); }); });
+    connect(timTimeout, &QTimer::timeout, this, [this] { Straznik("QTimer", [this] { timTimeoutTimer(); }); });
     connect(tmrZwolnijSterownik, &QTimer::timeout, this,
-            [this] { Straznik("TTimer", [this] { tmrZwolnijSterownikTimer(); }); });
+            [this] { Straznik("QTimer", [this] { tmrZwolnijSterownikTimer(); }); });
     connect(tmrPodtrzymujPolaczenieZDrukarka, &QTimer::timeout, this,
-            [this] { Straznik("TTimer", [this] { tmrPodtrzymujPolaczenieZDrukarkaTimer(); }); });
+            [this] { Straznik("QTimer", [this] { tmrPodtrzymujPolaczenieZDrukarkaTimer(); }); });
     connect(tmrMiganieIkony, &QTimer::timeout, this, [this] {
         FNumerIkony = 1 - FNumerIkony;
         FTrayIcon->setIcon(ImageList2(FNumerIkony));
     });
     connect(btnKonfigDrukarki, &QPushButton::clicked, this,
-            [this] { Straznik("TButton", [this] { btnKonfigDrukarkiClick(); }); });
-    connect(btnBledy, &QPushButton::clicked, this, [this] { Straznik("TButton", [this] { btnBledyClick(); }); });
-    connect(btnWyczysc, &QPushButton::clicked, this, [this] { Straznik("TButton", [this] { memKom->clear(); }); });
-    connect(cbNaWierzchu, &QCheckBox::clicked, this, [this] { Straznik("TCheckBox", [this] { OdswiezStylFormy(); }); });
+            [this] { Straznik("QPushButton", [this] { btnKonfigDrukarkiClick(); }); });
+    connect(btnBledy, &QPushButton::clicked, this, [this] { Straznik("QPushButton", [this] { btnBledyClick(); }); });
+    connect(btnWyczysc, &QPushButton::clicked, this, [this] { Straznik("QPushButton", [this] { memKom->clear(); }); });
+    connect(cbNaWierzchu, &QCheckBox::clicked, this, [this] { Straznik("QCheckBox", [this] { OdswiezStylFormy(); }); });
     connect(pmiKonfiguracjaDrukarkiFiskalnej, &QAction::triggered, this,
-            [this] { Straznik("TMenuItem", [this] { pmiKonfiguracjaDrukarkiFiskalnejClick(); }); });
+            [this] { Straznik("QAction", [this] { pmiKonfiguracjaDrukarkiFiskalnejClick(); }); });
     connect(pmiTestPobraniaDatyZDrukarkiFiskalnej, &QAction::triggered, this,
-            [this] { Straznik("TMenuItem", [this] { pmiTestPobraniaDatyZDrukarkiFiskalnejClick(); }); });
+            [this] { Straznik("QAction", [this] { pmiTestPobraniaDatyZDrukarkiFiskalnejClick(); }); });
     connect(pmiTestPolaczeniaZDrukarkaFiskalna, &QAction::triggered, this,
-            [this] { Straznik("TMenuItem", [this] { pmiTestPolaczeniaZDrukarkaFiskalnaClick(); }); });
-    connect(mZamknij, &QAction::triggered, this, [this] { Straznik("TMenuItem", [this] { mZamknijClick(); }); });
+            [this] { Straznik("QAction", [this] { pmiTestPolaczeniaZDrukarkaFiskalnaClick(); }); });
+    connect(mZamknij, &QAction::triggered, this, [this] { Straznik("QAction", [this] { mZamknijClick(); }); });
     connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason powod) {
-        Straznik("TCoolTrayIcon", [this, powod] {
+        Straznik("QSystemTrayIcon", [this, powod] {
             FTrayIconMouseDown();
             if (powod == QSystemTrayIcon::Trigger)
                 FTrayIconClick();
@@ -1117,7 +1117,7 @@ void TfrmMerkonZdalne::CzekajNaGlownymWatku(int ms)
 
 void TfrmMerkonZdalne::pmiKonfiguracjaDrukarkiFiskalnejClick()
 {
-    WykonajPodSekcja("TMenuItem", [this] {
+    WykonajPodSekcja("QAction", [this] {
         FProtokol->LogujSzczeg("pmiKonfiguracjaDrukarkiFiskalnejClick");
         if (FProtokol->CzyZaladowanoSterownikPantorel()) {
             ZwolnijSterownikPantorel();
@@ -1135,7 +1135,7 @@ void TfrmMerkonZdalne::pmiKonfiguracjaDrukarkiFiskalnejClick()
 
 void TfrmMerkonZdalne::pmiTestPolaczeniaZDrukarkaFiskalnaClick()
 {
-    WykonajPodSekcja("TMenuItem", [this] {
+    WykonajPodSekcja("QAction", [this] {
         FProtokol->LogujSzczeg("pmiTestPolaczeniaZDrukarkaFiskalnaClick");
         if (!FProtokol->CzyZaladowanoSterownikPantorel())
             ZaladujSterownikPantorel();
@@ -1166,7 +1166,7 @@ void TfrmMerkonZdalne::NapisOknaTestuDaty(const std::string& tekst)
 
 void TfrmMerkonZdalne::pmiTestPobraniaDatyZDrukarkiFiskalnejClick()
 {
-    WykonajPodSekcja("TMenuItem", [this] {
+    WykonajPodSekcja("QAction", [this] {
         FProtokol->LogujSzczeg("pmiTestPobraniaDatyZDrukarkiFiskalnejClick");
         WyswietlOknoOczekiwania(this, PL("Proszę czekać..."));
         try {

@@ -148,10 +148,10 @@ TEST(PoleceniaDrukarki, NieudanePolecenieZostawiaWpisNieobsluzonegoBledu)
         const char* nadawca;
     };
     const Przypadek przypadki[] = {
-        {[&] { okno->pmiTestPolaczeniaZDrukarkaFiskalna->trigger(); }, "TMenuItem"},
-        {[&] { okno->pmiTestPobraniaDatyZDrukarkiFiskalnej->trigger(); }, "TMenuItem"},
-        {[&] { okno->pmiKonfiguracjaDrukarkiFiskalnej->trigger(); }, "TMenuItem"},
-        {[&] { okno->btnKonfigDrukarki->click(); }, "TButton"},
+        {[&] { okno->pmiTestPolaczeniaZDrukarkaFiskalna->trigger(); }, "QAction"},
+        {[&] { okno->pmiTestPobraniaDatyZDrukarkiFiskalnej->trigger(); }, "QAction"},
+        {[&] { okno->pmiKonfiguracjaDrukarkiFiskalnej->trigger(); }, "QAction"},
+        {[&] { okno->btnKonfigDrukarki->click(); }, "QPushButton"},
     };
     size_t wpisow = 0;
     for (const auto& p : przypadki) {
@@ -215,7 +215,7 @@ TEST(Bledy, PrzegladarkaPokazujePlikBledowABrakPlikuToEFOpenError)
     const auto wpis = NajnowszyWpis(k.PlikBledow());
     ASSERT_GE(wpis.size(), 4u) << k.PlikBledow();
     EXPECT_EQ(wpis[0], PL("Nieobsłużony błąd:"));
-    EXPECT_EQ(wpis[1], "Nadawca: TButton");
+    EXPECT_EQ(wpis[1], "Nadawca: QPushButton");
     EXPECT_EQ(wpis[2], PL("Klasa błędu: EFOpenError"));
     EXPECT_EQ(wpis[3].rfind(PL("Komunikat błędu: Cannot open file"), 0), 0u) << wpis[3];
     k.Aktywuj();
