@@ -2,6 +2,7 @@
 
 #include "IniPamiec.h"
 #include "MerkonKody.h"
+#include "NarzedziaTekstu.h"
 #include "PlikIni.h"
 #include "Win1250.h"
 
@@ -31,15 +32,7 @@ constexpr int64_t MAKS_LACZNE_PRZESUNIECIE_MIN = 10 * MAKS_PRZESUNIECIE_MIN;
 
 const std::array<int32_t, LICZBA_STAWEK> STAWKI_DOMYSLNE = {2300, 800, 500, 0, STAWKA_ZW, STAWKA_NIEAKTYWNA};
 
-std::string Przytnij(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32)
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
-        --e;
-    return std::string(s.substr(b, e - b));
-}
+using NarzedziaTekstu::Przytnij;
 
 // The state file trims values when read back: texts whose blanks matter are kept in quotes.
 std::string Cytuj(const std::string& s)

@@ -1,6 +1,7 @@
 #include "MerkonParagon.h"
 
 #include "MerkonKody.h"
+#include "NarzedziaTekstu.h"
 #include "Win1250.h"
 
 #include <algorithm>
@@ -10,15 +11,7 @@ namespace Merkon {
 
 namespace {
 
-std::string Przytnij(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32)
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
-        --e;
-    return std::string(s.substr(b, e - b));
-}
+using NarzedziaTekstu::Przytnij;
 
 bool RowneAscii(std::string_view a, std::string_view b)
 {
