@@ -7,6 +7,7 @@
 #include "ListaOdpowiedziZWatkuGlownegoDoIndy.h"
 #include "ListaZadanZWatkowIndyDoGlownego.h"
 #include "LogTekstowy.h"
+#include "NarzedziaTekstu.h"
 #include "OknoOczekiwania.h"
 #include "PlikIni.h"
 #include "Procedury.h"
@@ -143,21 +144,11 @@ QIcon ImageList2(int i)
     return i == 0 ? IkonaDrukarki(true) : IkonaDrukarki(true, true);
 }
 
-std::string Przytnij(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && s[a] == ' ')
-        ++a;
-    while (b > a && s[b - 1] == ' ')
-        --b;
-    return s.substr(a, b - a);
-}
-
 // Adds a line to the hint: both texts trimmed, "\n" between them.
 std::string DodajStr(std::string str, const std::string& str_do_dodania)
 {
-    str = Przytnij(str);
-    const std::string dodaj = Przytnij(str_do_dodania);
+    str = NarzedziaTekstu::Przytnij(str);
+    const std::string dodaj = NarzedziaTekstu::Przytnij(str_do_dodania);
     if (!dodaj.empty()) {
         if (!str.empty())
             str += "\n";
@@ -765,30 +756,21 @@ void TfrmMerkonZdalne::tcpServerExecute(TKontekstPolaczenia& AContext)
             PostujSzczeg("zatrzymano timery", ip, port);
             FListaZadanZWatkowIndyDoGlownego->DodajZadanie(guid_zadania, Msg);
             PostujSzczeg(PL("dodano zadanie do kolejki dla wątku głównego"), ip, port);
-            std::exception_ptr blad_przebiegu;
             PostujSzczeg(PL("podniesiono sekcję krytyczną wątku głownego"), ip, port);
+            // The run may have executed another connection's task, so a failed run
+            // is recorded here but this connection still collects its own answer
+            // (an end marker stands in for it when its own task failed).
             try {
                 FKolejkaPrzebiegow->WykonajIPoczekaj();
             }
             catch (const EConnClosedGracefully&) {
                 throw;
             }
-            catch (...) {
-                blad_przebiegu = std::current_exception();
+            catch (const Exception& e) {
+                ZapiszWyjatekDoLogu(ip, port, e);
             }
-            // The run may have executed another connection's task, so a failed run
-            // is recorded here but this connection still collects its own answer
-            // (an end marker stands in for it when its own task failed).
-            if (blad_przebiegu) {
-                try {
-                    std::rethrow_exception(blad_przebiegu);
-                }
-                catch (const Exception& e) {
-                    ZapiszWyjatekDoLogu(ip, port, e);
-                }
-                catch (const std::exception& e) {
-                    ZapiszWyjatekDoLogu(ip, port, Exception(KomunikatBledu(e)));
-                }
+            catch (const std::exception& e) {
+                ZapiszWyjatekDoLogu(ip, port, Exception(KomunikatBledu(e)));
             }
             int32_t numer_odpowiedzi = 1;
             bool czy_ostatnia = false, czy_bez_linii = false;

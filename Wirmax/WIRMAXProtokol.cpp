@@ -5,6 +5,7 @@
 #include "KatalogProgramu.h"
 #include "Konwersje.h"
 #include "LogTekstowy.h"
+#include "NarzedziaTekstu.h"
 #include "Pantorel_dekl.h"
 #include "SynchroZWatkiemGlownym.h"
 #include "Win1250.h"
@@ -48,24 +49,6 @@ std::string ZamienFFNaCRLF(const std::string& s)
             w.push_back(c);
     }
     return w;
-}
-
-// Lines of a text as a string list reads them: CR LF, LF or CR end a line; a
-// final line break adds no empty line.
-std::vector<std::string_view> PodzielNaLinie(std::string_view t)
-{
-    std::vector<std::string_view> linie;
-    size_t p = 0;
-    while (p < t.size()) {
-        size_t k = t.find_first_of("\r\n", p);
-        if (k == std::string_view::npos) {
-            linie.push_back(t.substr(p));
-            break;
-        }
-        linie.push_back(t.substr(p, k - p));
-        p = k + ((t[k] == '\r' && k + 1 < t.size() && t[k + 1] == '\n') ? 2 : 1);
-    }
-    return linie;
 }
 
 // Dispatch order; a name selects the branch of its position (1-based).
@@ -192,8 +175,7 @@ void TProtokol::ZapiszBlad(const std::string& kom_bledu)
     QFile plik(FPlikBledow);
     if (plik.exists()) {
         if (!plik.open(QIODevice::ReadOnly))
-            throw EFOpenError("Cannot open file \"" + Win1250::zQString(FPlikBledow) + "\". " +
-                              Win1250::zQString(plik.errorString()));
+            throw EFOpenError(NarzedziaTekstu::KomunikatOtwarcia(FPlikBledow, plik.errorString()));
         stary = plik.readAll().toStdString();
         plik.close();
     }
@@ -203,15 +185,15 @@ void TProtokol::ZapiszBlad(const std::string& kom_bledu)
     std::string tekst;
     tekst.reserve(wpis.size() + stary.size() + 16);
     const std::string calosc = wpis + "\r\n\r\n" + stary;
-    for (auto linia : PodzielNaLinie(calosc)) {
+    // Read back as lines, as a string list does: every line then ends in CR LF.
+    for (const auto& linia : NarzedziaTekstu::PodzielNaLinie(calosc)) {
         tekst.append(linia);
         tekst += "\r\n";
     }
     QSaveFile zapis(FPlikBledow);
     if (!zapis.open(QIODevice::WriteOnly) || zapis.write(tekst.data(), qint64(tekst.size())) != qint64(tekst.size()) ||
         !zapis.commit())
-        throw EFCreateError("Cannot create file \"" + Win1250::zQString(FPlikBledow) + "\". " +
-                            Win1250::zQString(zapis.errorString()));
+        throw EFCreateError(NarzedziaTekstu::KomunikatUtworzenia(FPlikBledow, zapis.errorString()));
     if (FOkno) {
         FOkno->TrayUstaw(true);
         if (FOkno->LogujKomunikacje()) FOkno->DodajDoWidokuRuchu(wpis);

@@ -1,5 +1,7 @@
 #include "ZdalnyBledy.h"
 
+#include "NarzedziaTekstu.h"
+
 #include "Blad.h"
 #include "Win1250.h"
 
@@ -42,8 +44,7 @@ void TfrmZdalnyBledy::Wczytaj(const QString& nazwa_pliku)
 {
     QFile plik(nazwa_pliku);
     if (!plik.open(QIODevice::ReadOnly))
-        throw EFOpenError("Cannot open file \"" + Win1250::zQString(nazwa_pliku) + "\". " +
-                          Win1250::zQString(plik.errorString()));
+        throw EFOpenError(NarzedziaTekstu::KomunikatOtwarcia(nazwa_pliku, plik.errorString()));
     const QByteArray zawartosc = plik.readAll();
     if (plik.error() != QFileDevice::NoError)
         throw EInOutError("Cannot read file \"" + Win1250::zQString(nazwa_pliku) + "\". " +

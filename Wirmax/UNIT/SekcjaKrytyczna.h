@@ -1,9 +1,8 @@
 #pragma once
-// The dispatcher lock. Unlike a mutex it may be released by a thread other than
-// the one that took it: a connection takes it before queuing its dispatcher run,
-// and the main thread releases it the moment that run has returned, so the next
-// connection can queue its run without first waiting for the previous connection
-// to wake up. Not re-entrant; main-thread users only ever try it.
+// The dispatcher lock: held around every dispatcher run and every main-thread use
+// of the driver. Not re-entrant, and any thread may release it, since a holder
+// off the main thread must never be waited for there: main-thread users only
+// ever try it.
 #include <condition_variable>
 #include <mutex>
 

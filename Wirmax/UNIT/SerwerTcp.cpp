@@ -38,8 +38,6 @@ void TKontekstPolaczenia::Zamknij()
     ::shutdown(int(FGniazdo), SHUT_RDWR);
 }
 
-void TKontekstPolaczenia::Przerwij() { Zamknij(); }
-
 std::string TKontekstPolaczenia::CzytajLinie()
 {
     using zegar = std::chrono::steady_clock;
@@ -252,7 +250,7 @@ void TSerwerTcp::Zamknij()
     ::close(FPotokBudzenia[1]);
     FGniazdoNasluchu = -1;
     std::unique_lock<std::mutex> b(FZamek);
-    for (auto& [klucz, kontekst] : FPolaczenia) kontekst->Przerwij();
+    for (auto& [klucz, kontekst] : FPolaczenia) kontekst->Zamknij();
     FZmiana.wait(b, [this] { return FWatkowPolaczen == 0; });
     FAktywny = false;
 }

@@ -27,8 +27,8 @@ public:
     std::string CzytajLinie();
     // Writes the line and CR LF.
     void PiszLinie(const std::string& linia);
-    void Zamknij();             // ends the connection from its own thread
-    void Przerwij();            // wakes and ends it from any thread (shutdown)
+    // Ends the connection; from any thread, waking a blocked read (shutdown).
+    void Zamknij();
     bool CzyZamkniete() const { return FZamkniete; }
 
     // A line longer than this ends the connection instead of exhausting memory.

@@ -196,3 +196,23 @@ std::string Wywolanie(const std::string& id, const std::string& funkcja, const s
         l += "\tPR\tp" + std::to_string(i + 1) + "\t\tTP\tS\t\tWP\t" + wartosci[i] + "\t";
     return l + "\tRS\t\t";
 }
+
+bool UruchomDrugiProgram(QProcess& p, const QString& katalog, int port, bool bez_ekranu)
+{
+    QFile f(QDir(katalog).filePath(QStringLiteral("Wirmax.ini")));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(("[OGOLNE]\r\nNUMER_PORTU_TCP_IP=" + std::to_string(port) +
+             "\r\n[MERKON]\r\nWspolpracaZDrukarkaFiskalna=0\r\n")
+                .c_str());
+    f.close();
+    if (bez_ekranu) {
+        QProcessEnvironment srodowisko = QProcessEnvironment::systemEnvironment();
+        for (const char* zmienna : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            srodowisko.remove(QLatin1String(zmienna));
+        p.setProcessEnvironment(srodowisko);
+    }
+    p.setWorkingDirectory(katalog);
+    p.start(QStringLiteral(WIRMAX_BIN_DIR "/Wirmax"), {QStringLiteral("--katalog"), katalog});
+    return p.waitForStarted(5000);
+}

@@ -4,6 +4,7 @@
 #include "MerkonZdalne.h"
 
 #include <QImage>
+#include <QProcess>
 #include <QString>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -89,3 +90,7 @@ class KlientTestowy {
 
 // One request line of the wire format; without values, the parameterless form.
 std::string Wywolanie(const std::string& id, const std::string& funkcja, const std::vector<std::string>& wartosci = {});
+
+// Starts a second Wirmax binary in its own folder on the given (already taken)
+// port, printer setting off; headless when bez_ekranu. False when it did not start.
+bool UruchomDrugiProgram(QProcess& p, const QString& katalog, int port, bool bez_ekranu);

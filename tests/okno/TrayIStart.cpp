@@ -177,21 +177,8 @@ TEST(Start, DrugiProgramBezEkranuNaZajetymPorcieKonczySieZBledem)
 
     QTemporaryDir drugi;
     ASSERT_TRUE(drugi.isValid());
-    {
-        QFile f(drugi.filePath(QStringLiteral("Wirmax.ini")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("[OGOLNE]\r\nNUMER_PORTU_TCP_IP=" + std::to_string(k.Port()) +
-                 "\r\n[MERKON]\r\nWspolpracaZDrukarkaFiskalna=0\r\n")
-                    .c_str());
-    }
     QProcess p;
-    QProcessEnvironment srodowisko = QProcessEnvironment::systemEnvironment();
-    for (const char* zmienna : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        srodowisko.remove(QLatin1String(zmienna));
-    p.setProcessEnvironment(srodowisko);
-    p.setWorkingDirectory(drugi.path());
-    p.start(QStringLiteral(WIRMAX_BIN_DIR "/Wirmax"), {QStringLiteral("--katalog"), drugi.path()});
-    ASSERT_TRUE(p.waitForStarted(5000));
+    ASSERT_TRUE(UruchomDrugiProgram(p, drugi.path(), k.Port(), true));
     // The first one keeps serving while the second starts and fails.
     ASSERT_TRUE(Czekaj([&] { return p.state() == QProcess::NotRunning; }, 15000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);

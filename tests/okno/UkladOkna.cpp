@@ -230,17 +230,8 @@ TEST(Ekran, NieudanyStartPokazujeKomunikatAZamykaSieNaSIGTERM)
     // and the program stays up with its tray menu.
     QTemporaryDir drugi;
     ASSERT_TRUE(drugi.isValid());
-    {
-        QFile f(drugi.filePath(QStringLiteral("Wirmax.ini")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("[OGOLNE]\r\nNUMER_PORTU_TCP_IP=" + std::to_string(k.Port()) +
-                 "\r\n[MERKON]\r\nWspolpracaZDrukarkaFiskalna=0\r\n")
-                    .c_str());
-    }
     QProcess p;
-    p.setWorkingDirectory(drugi.path());
-    p.start(QStringLiteral(WIRMAX_BIN_DIR "/Wirmax"), {QStringLiteral("--katalog"), drugi.path()});
-    ASSERT_TRUE(p.waitForStarted(5000));
+    ASSERT_TRUE(UruchomDrugiProgram(p, drugi.path(), k.Port(), false));
     EXPECT_FALSE(Czekaj([&] { return p.state() == QProcess::NotRunning; }, 1500));
     EXPECT_FALSE(p.readAllStandardError().contains("Wirmax: "));
     // SIGTERM while the box is up ends the program the way "Zamknij" does.
